@@ -1,0 +1,27 @@
+// The subcommands of zemra-cli. Each lives in its own cmd_<name>.cpp and
+// receives the arguments after its name.
+#pragma once
+
+#include <QStringList>
+
+namespace zemra::cli {
+
+// Exit codes shared by every command.
+enum ExitCode { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
+
+using CommandFn = int (*)(const QStringList &args);
+
+struct Command {
+    const char *name;
+    const char *usage;   // the arguments, shown by --help and on a usage error
+    const char *summary; // one line for --help
+    CommandFn run;
+};
+
+// Writes "usage: zemra-cli <name> <usage>" to standard error and returns ExitUsage.
+int usageError(const Command &cmd);
+const Command *findCommand(const QString &name);
+
+// One declaration per command, in the order of the table in main.cpp.
+
+} // namespace zemra::cli

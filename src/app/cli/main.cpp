@@ -1,0 +1,72 @@
+// zemra-cli: the command-line front end over the core library.
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace zemra::cli {
+
+// The explicit list of subcommands, in the order --help shows them.
+static const Command kCommands[] = {
+    // {name, usage, summary, function}
+};
+
+const Command *findCommand(const QString &name)
+{
+    for (const Command &c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+int usageError(const Command &cmd)
+{
+    QTextStream err(stderr);
+    err << "usage: zemra-cli " << cmd.name << ' ' << cmd.usage << Qt::endl;
+    return ExitUsage;
+}
+
+static void printHelp(QTextStream &out)
+{
+    out << "zemra-cli " << ZEMRA_VERSION_TEXT << Qt::endl
+        << "usage: zemra-cli COMMAND [ARGS...]" << Qt::endl
+        << "       zemra-cli --version | --help" << Qt::endl << Qt::endl
+        << "commands:" << Qt::endl;
+    for (const Command &c : kCommands)
+        out << "  " << c.name << ' ' << c.usage << Qt::endl << "      " << c.summary << Qt::endl;
+}
+
+} // namespace zemra::cli
+
+int main(int argc, char **argv)
+{
+    using namespace zemra::cli;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zemra-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
+    QStringList args = app.arguments().mid(1);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.isEmpty()) {
+        err << "usage: zemra-cli COMMAND [ARGS...] (see zemra-cli --help)" << Qt::endl;
+        return ExitUsage;
+    }
+    const QString first = args.takeFirst();
+    if (first == QLatin1String("--version")) {
+        out << ZEMRA_VERSION_TEXT << Qt::endl;
+        return ExitOk;
+    }
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        printHelp(out);
+        return ExitOk;
+    }
+    const Command *cmd = findCommand(first);
+    if (!cmd) {
+        err << "zemra-cli: unknown command \"" << first << "\"" << Qt::endl
+            << "usage: zemra-cli COMMAND [ARGS...] (see zemra-cli --help)" << Qt::endl;
+        return ExitUsage;
+    }
+    return cmd->run(args);
+}
