@@ -1,0 +1,25 @@
+// Building blocks for SQL text: every name and value that reaches a
+// statement passes through one of these.
+#pragma once
+
+#include <QString>
+
+namespace zemra::sql {
+
+// [name] with every "]" inside doubled.
+QString BracketName(const QString &name);
+
+// 'text' with every "'" inside doubled.
+QString QuotedLiteral(const QString &text);
+
+// N'text' with every "'" inside doubled.
+QString QuotedNLiteral(const QString &text);
+
+// True for a regular identifier: a letter, "_", "@" or "#" first, then
+// letters, digits, "_", "@", "#" or "$"; not empty.
+bool IsRegularIdentifier(const QString &name);
+
+// The name as it stands when it is a regular identifier, else BracketName(name).
+QString BareOrBracketed(const QString &name);
+
+} // namespace zemra::sql
