@@ -1,0 +1,292 @@
+// Connection string parsing, masking and the OLE DB to ODBC translation.
+#include "db/connstring.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace zemra::db {
+
+namespace {
+
+// One key=value pair of a string with the span of its value.
+struct PairSpan
+{
+    QString key;
+    QString value;
+    qsizetype valueStart = 0;
+    qsizetype valueEnd = 0;
+};
+
+// Splits OLE DB ("..." or '...' values, quote doubled) and ODBC ({...} values,
+// "}}" inside) strings alike.
+QList<PairSpan> ScanPairs(const QString &s)
+{
+    QList<PairSpan> r;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const qsizetype semi = s.indexOf(QLatin1Char(';'), i);
+        const qsizetype eq = s.indexOf(QLatin1Char('='), i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) { // a segment without "="
+            if (semi < 0)
+                break;
+            i = semi + 1;
+            continue;
+        }
+        PairSpan p;
+        p.key = s.mid(i, eq - i).trimmed();
+        qsizetype j = eq + 1;
+        while (j < n && s[j].isSpace() && s[j] != QLatin1Char(';'))
+            ++j;
+        const QChar open = j < n ? s[j] : QChar();
+        const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : open;
+        if (open == QLatin1Char('"') || open == QLatin1Char('\'') || open == QLatin1Char('{')) {
+            p.valueStart = j;
+            qsizetype k = j + 1;
+            QString v;
+            for (; k < n; ++k) {
+                if (s[k] == close) {
+                    if (k + 1 < n && s[k + 1] == close) {
+                        v += close;
+                        ++k;
+                        continue;
+                    }
+                    break;
+                }
+                v += s[k];
+            }
+            p.value = v;
+            p.valueEnd = qMin(k + 1, n);
+            const qsizetype next = s.indexOf(QLatin1Char(';'), p.valueEnd);
+            i = next < 0 ? n : next + 1;
+        } else {
+            const qsizetype end = semi < 0 ? n : semi;
+            p.valueStart = eq + 1;
+            p.valueEnd = end;
+            p.value = s.mid(eq + 1, end - eq - 1).trimmed();
+            i = end + 1;
+        }
+        if (!p.key.isEmpty())
+            r << p;
+    }
+    return r;
+}
+
+} // namespace
+
+QList<ConnectionStringPair> ParseConnectionString(const QString &text)
+{
+    QList<ConnectionStringPair> r;
+    for (const PairSpan &p : ScanPairs(text))
+        r << ConnectionStringPair{p.key, p.value};
+    return r;
+}
+
+QString ConnectionStringValue(const QString &text, const QString &key)
+{
+    QString v;
+    for (const PairSpan &p : ScanPairs(text))
+        if (p.key.compare(key, Qt::CaseInsensitive) == 0)
+            v = p.value;
+    return v;
+}
+
+QString GetConnectionStringPart(const QString &key, const QString &text)
+{
+    const qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0 || key.isEmpty())
+        return {};
+    const qsizetype from = at + key.size();
+    const qsizetype end = text.indexOf(QLatin1Char(';'), from);
+    return text.mid(from, end < 0 ? -1 : end - from);
+}
+
+QString ReplaceConnectionStringPart(const QString &text, const QString &key, const QString &newValue)
+{
+    const qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0 || key.isEmpty())
+        return text;
+    const qsizetype from = at + key.size();
+    const qsizetype end = text.indexOf(QLatin1Char(';'), from);
+    const QString rest = end < 0 ? QString() : text.mid(end);
+    if (newValue.isEmpty())
+        return text.left(at) + rest;
+    return text.left(from) + newValue + rest;
+}
+
+QString MaskPassword(const QString &connectionString)
+{
+    QString r = connectionString;
+    const QList<PairSpan> pairs = ScanPairs(connectionString);
+    // Back to front so that the earlier spans stay valid.
+    for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {
+        const bool secret = it->key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+                            || it->key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0;
+        if (secret && it->valueEnd > it->valueStart)
+            r.replace(it->valueStart, it->valueEnd - it->valueStart, QStringLiteral("***"));
+    }
+    return r;
+}
+
+ServerAddress ParseDataSource(const QString &dataSource)
+{
+    ServerAddress a;
+    QString s = dataSource.trimmed();
+    if (s.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+        s = s.mid(4).trimmed();
+    const qsizetype comma = s.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        bool ok = false;
+        const int port = s.mid(comma + 1).trimmed().toInt(&ok);
+        if (ok && port > 0 && port < 65536)
+            a.Port = port;
+        s = s.left(comma).trimmed();
+    }
+    const qsizetype slash = s.indexOf(QLatin1Char('\\'));
+    if (slash >= 0) {
+        a.Instance = s.mid(slash + 1).trimmed();
+        s = s.left(slash).trimmed();
+    }
+    if (s == QLatin1String(".") || s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0 || s.isEmpty())
+        s = QStringLiteral("localhost");
+    a.Host = s;
+    return a;
+}
+
+static bool LooksLikeFreeTds(const QString &text)
+{
+    return text.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("freetds"), Qt::CaseInsensitive);
+}
+
+OdbcDriver ChooseOdbcDriver(const QString &setting, const QString &odbcinstText, const QString &freeTdsLibrary)
+{
+    // Sections of odbcinst.ini with their Driver= library.
+    QList<QPair<QString, QString>> sections;
+    for (const QString &raw : odbcinstText.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            sections.append({line.mid(1, line.size() - 2).trimmed(), QString()});
+        else if (!sections.isEmpty() && line.startsWith(QLatin1String("Driver"), Qt::CaseInsensitive)) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
+                sections.last().second = line.mid(eq + 1).trimmed();
+        }
+    }
+    const QString wanted = setting.trimmed();
+    if (!wanted.isEmpty()) {
+        bool freeTds = LooksLikeFreeTds(wanted);
+        for (const auto &s : sections)
+            if (s.first.compare(wanted, Qt::CaseInsensitive) == 0)
+                freeTds = freeTds || LooksLikeFreeTds(s.second);
+        return {wanted, freeTds};
+    }
+    for (const auto &s : sections)
+        if (LooksLikeFreeTds(s.second) || LooksLikeFreeTds(s.first))
+            return {s.first, true};
+    return {freeTdsLibrary.isEmpty() ? QStringLiteral("FreeTDS") : freeTdsLibrary, true};
+}
+
+OdbcDriver OdbcDriverFromSetting()
+{
+    QString ini;
+    QFile f(QStringLiteral("/etc/odbcinst.ini"));
+    if (f.open(QIODevice::ReadOnly))
+        ini = QString::fromUtf8(f.readAll());
+    QString lib;
+    for (const char *p : {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so",
+                          "/usr/lib/odbc/libtdsodbc.so", "/usr/local/lib/libtdsodbc.so"}) {
+        if (QFileInfo::exists(QString::fromLatin1(p))) {
+            lib = QString::fromLatin1(p);
+            break;
+        }
+    }
+    return ChooseOdbcDriver(qEnvironmentVariable("ZEMRA_ODBC_DRIVER"), ini, lib);
+}
+
+QString OdbcValue(const QString &value)
+{
+    static const QRegularExpression special(QStringLiteral("[;{}=]|^\\s|\\s$"));
+    if (!value.contains(special))
+        return value;
+    QString v = value;
+    v.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
+{
+    QString server, database, user, password, app, wsid;
+    bool integrated = false;
+    for (const ConnectionStringPair &p : ParseConnectionString(oleDb)) {
+        const QString k = p.Key.simplified().toLower();
+        if (k == QLatin1String("data source") || k == QLatin1String("server") || k == QLatin1String("address")
+            || k == QLatin1String("addr") || k == QLatin1String("network address"))
+            server = p.Value;
+        else if (k == QLatin1String("initial catalog") || k == QLatin1String("database"))
+            database = p.Value;
+        else if (k == QLatin1String("user id") || k == QLatin1String("uid"))
+            user = p.Value;
+        else if (k == QLatin1String("password") || k == QLatin1String("pwd"))
+            password = p.Value;
+        else if (k == QLatin1String("integrated security") || k == QLatin1String("trusted_connection"))
+            integrated = p.Value.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0
+                         || p.Value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                         || p.Value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+        else if (k == QLatin1String("application name"))
+            app = p.Value;
+        else if (k == QLatin1String("workstation id"))
+            wsid = p.Value;
+    }
+    const ServerAddress a = ParseDataSource(server);
+    QStringList parts;
+    const bool path = driver.Name.contains(QLatin1Char('/'));
+    parts << QStringLiteral("DRIVER=") + (path ? OdbcValue(driver.Name) : QLatin1Char('{') + QString(driver.Name).replace(QLatin1String("}"), QLatin1String("}}")) + QLatin1Char('}'));
+    if (driver.FreeTds) {
+        QString host = a.Host;
+        if (!a.Instance.isEmpty() && a.Port == 0)
+            host += QLatin1Char('\\') + a.Instance;
+        parts << QStringLiteral("SERVER=") + OdbcValue(host);
+        if (a.Port)
+            parts << QStringLiteral("PORT=%1").arg(a.Port);
+    } else {
+        QString host = a.Host;
+        if (a.Port)
+            host = QStringLiteral("tcp:%1,%2").arg(host).arg(a.Port);
+        else if (!a.Instance.isEmpty())
+            host += QLatin1Char('\\') + a.Instance;
+        parts << QStringLiteral("SERVER=") + OdbcValue(host);
+    }
+    if (!database.isEmpty())
+        parts << QStringLiteral("DATABASE=") + OdbcValue(database);
+    if (integrated) {
+        parts << QStringLiteral("Trusted_Connection=Yes");
+    } else {
+        if (!user.isEmpty())
+            parts << QStringLiteral("UID=") + OdbcValue(user);
+        if (!password.isEmpty())
+            parts << QStringLiteral("PWD=") + OdbcValue(password);
+    }
+    if (!app.isEmpty())
+        parts << QStringLiteral("APP=") + OdbcValue(app);
+    if (!wsid.isEmpty())
+        parts << QStringLiteral("WSID=") + OdbcValue(wsid);
+    if (driver.FreeTds)
+        parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
+    return parts.join(QLatin1Char(';'));
+}
+
+int OleDbConnectTimeout(const QString &oleDb)
+{
+    for (const char *key : {"Connect Timeout", "Connection Timeout"}) {
+        const QString v = ConnectionStringValue(oleDb, QString::fromLatin1(key));
+        bool ok = false;
+        const int t = v.toInt(&ok);
+        if (ok && t >= 0)
+            return t;
+    }
+    return -1;
+}
+
+} // namespace zemra::db

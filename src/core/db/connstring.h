@@ -1,0 +1,69 @@
+// OLE DB connection strings (the stored and shown form) and their
+// translation into ODBC connection strings for the driver.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace zemra::db {
+
+struct ConnectionStringPair
+{
+    QString Key;   // as written, trimmed
+    QString Value; // unquoted
+};
+
+// key=value pairs separated by ";"; a value may be quoted with " or ' (the
+// quote doubled inside). Empty segments are skipped.
+QList<ConnectionStringPair> ParseConnectionString(const QString &text);
+// The value of the last pair whose key equals `key` ignoring case; empty when absent.
+QString ConnectionStringValue(const QString &text, const QString &key);
+
+// The value after the first occurrence of `key` (which includes its "=")
+// ignoring case, up to the next ";" or the end; empty when absent.
+QString GetConnectionStringPart(const QString &key, const QString &text);
+// `text` with the value after `key` replaced by `newValue`; an empty
+// `newValue` removes the key with its value (the ";" around it stay).
+QString ReplaceConnectionStringPart(const QString &text, const QString &key, const QString &newValue);
+
+// The string with the value of every "Password" or "PWD" pair replaced by
+// "***": the only form in which a connection string may be shown or put
+// into a message.
+QString MaskPassword(const QString &connectionString);
+
+// Host, instance and port of an OLE DB "Data Source": "SRV", "SRV\INST",
+// "SRV,1433", "tcp:SRV,1433"; "." and "(local)" are this machine.
+struct ServerAddress
+{
+    QString Host;
+    QString Instance;
+    int Port = 0; // 0: not given
+};
+ServerAddress ParseDataSource(const QString &dataSource);
+
+struct OdbcDriver
+{
+    QString Name;        // registered name or library path
+    bool FreeTds = true; // FreeTDS keywords; else Microsoft's driver keywords
+};
+
+// The driver of the ZEMRA_ODBC_DRIVER setting, else the FreeTDS driver
+// registered in odbcinst.ini, else its library.
+OdbcDriver OdbcDriverFromSetting();
+// The same decision on given inputs: the setting's text, the text of
+// odbcinst.ini and the FreeTDS library path when that file exists.
+OdbcDriver ChooseOdbcDriver(const QString &setting, const QString &odbcinstText,
+                            const QString &freeTdsLibrary);
+
+// An ODBC value: braced when it holds ";", braces, "=" or blanks at its
+// ends, with "}" doubled inside.
+QString OdbcValue(const QString &value);
+
+// The ODBC connection string for an OLE DB one. Provider, Persist Security
+// Info and unknown keys are dropped; "Connect Timeout" is a connection
+// attribute, not a keyword.
+QString OleDbToOdbc(const QString &oleDbConnectionString, const OdbcDriver &driver);
+// The "Connect Timeout" of an OLE DB string in seconds, -1 when not given.
+int OleDbConnectTimeout(const QString &oleDbConnectionString);
+
+} // namespace zemra::db
