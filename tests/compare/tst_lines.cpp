@@ -1,0 +1,202 @@
+// Line hashing, line classes and the reading of text into lines.
+#include "compare/hashunit.h"
+#include "compare/lineclasses.h"
+#include "compare/textlines.h"
+
+#include <QtTest>
+
+using namespace zemra::compare;
+
+class TestLines : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void crc32_data();
+    void crc32();
+    void hashOptions_data();
+    void hashOptions();
+    void classes_data();
+    void classes();
+    void classesAtScale();
+    void textLines_data();
+    void textLines();
+    void textErrors();
+};
+
+void TestLines::crc32_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<uint>("crc");
+
+    QTest::newRow("empty") << QString() << 0u;
+    QTest::newRow("abc") << "abc" << 0x352441C2u;
+    QTest::newRow("check value") << "123456789" << 0xCBF43926u;
+    QTest::newRow("sentence") << "The quick brown fox jumps over the lazy dog" << 0x414FA339u;
+    QTest::newRow("Latin-1") << QString::fromUtf16(u"caf\u00e9 \u00fc") << 0x02015BCFu;
+    // Only the low byte of each code unit counts: this is the CRC of "123".
+    QTest::newRow("low bytes") << QString::fromUtf16(u"\u0131\u0232\uFF33") << 0x884863D2u;
+}
+
+void TestLines::crc32()
+{
+    QFETCH(QString, text);
+    QFETCH(uint, crc);
+    const auto *p = reinterpret_cast<const char16_t *>(text.constData());
+    QCOMPARE(CalcCRC32(p, text.size()), crc);
+    QCOMPARE(HashLine(text, false, false), crc);
+    // The single-byte form agrees on the low bytes.
+    QByteArray low;
+    for (QChar c : text)
+        low += char(c.unicode() & 0xFF);
+    QCOMPARE(CalcCRC32(low.constData(), low.size()), crc);
+}
+
+void TestLines::hashOptions_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<bool>("ignoreBlanks");
+    QTest::addColumn<bool>("equal");
+
+    QTest::newRow("blanks, both options") << "SELECT  a,\tb" << "selecta,b" << true << true << true;
+    QTest::newRow("blanks only") << " a\t b " << "ab" << false << true << true;
+    QTest::newRow("blanks without the option") << "a b" << "ab" << true << false << false;
+    QTest::newRow("case only") << "Select X" << "sELECT x" << true << false << true;
+    QTest::newRow("case without the option") << "Select" << "select" << false << true << false;
+    QTest::newRow("other white space stays") << "a\u00a0b" << "ab" << true << true << false;
+    QTest::newRow("non-ASCII case") << QString::fromUtf16(u"\u00c4PFEL") << QString::fromUtf16(u"\u00e4pfel")
+                                    << true << false << true;
+}
+
+void TestLines::hashOptions()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, ignoreCase);
+    QFETCH(bool, ignoreBlanks);
+    QFETCH(bool, equal);
+    QCOMPARE(HashLine(a, ignoreCase, ignoreBlanks) == HashLine(b, ignoreCase, ignoreBlanks), equal);
+    TLineClasses classes(ignoreCase, ignoreBlanks);
+    QCOMPARE(classes.Add(a) == classes.Add(b), equal);
+}
+
+void TestLines::classes_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<bool>("ignoreBlanks");
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("first appearance order") << QStringList{"b", "a", "b", "", "a", ""} << false << false
+                                            << QList<int>{0, 1, 0, 2, 1, 2};
+    // U+0627 and the apostrophe share their low byte, so their lines share
+    // a hash; they still are different lines.
+    QTest::newRow("shared low byte") << QStringList{QString::fromUtf16(u"x\u0627"), "x'", QString::fromUtf16(u"x\u0627")}
+                                     << false << false << QList<int>{0, 1, 0};
+    // A genuine CRC-32 collision between two different lines.
+    QTest::newRow("crc collision") << QStringList{"plumless", "buckeroo", "plumless"} << false << false
+                                   << QList<int>{0, 1, 0};
+    QTest::newRow("options") << QStringList{"Go", " go ", "GO\t", "G O", "Goal"} << true << true
+                             << QList<int>{0, 0, 0, 0, 1};
+    QTest::newRow("shared low byte, with options")
+        << QStringList{QString::fromUtf16(u"A \u0627"), "a'"} << true << true << QList<int>{0, 1};
+}
+
+void TestLines::classes()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, ignoreCase);
+    QFETCH(bool, ignoreBlanks);
+    QFETCH(QList<int>, expected);
+    if (QTest::currentDataTag() == QLatin1String("crc collision"))
+        QCOMPARE(HashLine(lines[0], false, false), HashLine(lines[1], false, false));
+
+    QList<int> got;
+    TLineClasses one(ignoreCase, ignoreBlanks);
+    for (const QString &l : lines)
+        got << one.Add(l);
+    QCOMPARE(got, expected);
+
+    std::vector<QStringView> views(lines.begin(), lines.end());
+    std::vector<int32_t> all(views.size());
+    TLineClasses many(ignoreCase, ignoreBlanks);
+    many.AddAll(views.data(), qsizetype(views.size()), all.data());
+    QCOMPARE(QList<int>(all.begin(), all.end()), expected);
+}
+
+void TestLines::classesAtScale()
+{
+    // Enough lines to make the table grow several times; every line occurs
+    // twice, the copies after all originals.
+    QStringList lines;
+    for (int i = 0; i < 50000; ++i)
+        lines << QStringLiteral("line %1").arg(i * 7919 % 50000);
+    lines += lines;
+    std::vector<QStringView> views(lines.begin(), lines.end());
+    std::vector<int32_t> classes(views.size());
+    TLineClasses c(false, false);
+    c.AddAll(views.data(), qsizetype(views.size()), classes.data());
+    QCOMPARE(c.Count(), 50000);
+    for (int i = 0; i < 50000; ++i) {
+        QCOMPARE(classes[size_t(i)], i);
+        QCOMPARE(classes[size_t(i + 50000)], i);
+    }
+}
+
+void TestLines::textLines_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("UTF-8 without mark") << QByteArray("a\n\xc3\xa9t\xc3\xa9\n") << QStringList{"a", QString::fromUtf16(u"\u00e9t\u00e9")};
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf" "x\ny") << QStringList{"x", "y"};
+    QTest::newRow("UTF-16 LE") << QByteArray("\xff\xfe" "a\0\n\0b\0", 8) << QStringList{"a", "b"};
+    QTest::newRow("UTF-16 BE") << QByteArray("\xfe\xff\0a\0\r\0\n\0b", 10) << QStringList{"a", "b"};
+    QTest::newRow("CR LF and blank lines") << QByteArray("a\r\n\r\n\nb\r\n") << QStringList{"a", "", "", "b"};
+    QTest::newRow("lone CR stays in the line") << QByteArray("a\rb\n") << QStringList{"a\rb"};
+    QTest::newRow("one empty line") << QByteArray("\n") << QStringList{""};
+    QTest::newRow("tabs and trailing blanks kept") << QByteArray("\ta \n") << QStringList{"\ta "};
+}
+
+void TestLines::textLines()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, lines);
+    TTextLines t;
+    QString error;
+    QVERIFY2(t.SetData(data, &error), qPrintable(error));
+    QStringList got;
+    for (qsizetype i = 0; i < t.Count(); ++i)
+        got << t.Line(i).toString();
+    QCOMPARE(got, lines);
+}
+
+void TestLines::textErrors()
+{
+    TTextLines t;
+    QString error;
+    QVERIFY(!t.SetData(QByteArray("fine\nbad \xc3\x28\n"), &error));
+    QCOMPARE(error, QStringLiteral("not valid UTF-8 text"));
+    QCOMPARE(t.Count(), 0);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("missing.sql"));
+    QVERIFY(!t.Load(missing, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("cannot open \"%1\": ").arg(missing)), qPrintable(error));
+    QVERIFY(!t.Load(dir.path(), &error));
+
+    QFile f(dir.filePath(QStringLiteral("ok.sql")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("one\ntwo\n");
+    f.close();
+    QVERIFY(t.Load(f.fileName(), &error));
+    QCOMPARE(t.Count(), 2);
+    QCOMPARE(t.Line(1).toString(), QStringLiteral("two"));
+}
+
+QTEST_APPLESS_MAIN(TestLines)
+#include "tst_lines.moc"
