@@ -23,5 +23,6 @@ int usageError(const Command &cmd);
 const Command *findCommand(const QString &name);
 
 // One declaration per command, in the order of the table in main.cpp.
+int cmdDiff(const QStringList &args);
 
 } // namespace zemra::cli

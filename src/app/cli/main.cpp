@@ -11,6 +11,7 @@ namespace zemra::cli {
 // The explicit list of subcommands, in the order --help shows them.
 static const Command kCommands[] = {
     // {name, usage, summary, function}
+    {"diff", "FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats]", "compares two text files line by line (exit 0 equal, 1 different, 2 trouble)", cmdDiff},
 };
 
 const Command *findCommand(const QString &name)
