@@ -1,0 +1,230 @@
+// The in-memory row tables: shared rows between a master and its clones,
+// filters, master links, indexes that follow writes, held-back notifications.
+#include "viewer/rowtable.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zemra::viewer;
+
+namespace {
+
+// Id, Parent, Level, Name, Flag (default "0").
+void defineFields(RowTable &t)
+{
+    t.addField({QStringLiteral("Id"), {}, FieldKind::AutoInc, 0, {QStringLiteral("Id"), 3, true}, {}});
+    t.addField({QStringLiteral("Parent"), {}, FieldKind::Integer, 0, {QStringLiteral("Parent"), 3, false}, {}});
+    t.addField({QStringLiteral("Level"), {}, FieldKind::Integer, 0, {QStringLiteral("Level"), 3, false}, {}});
+    t.addField({QStringLiteral("Name"), {}, FieldKind::Text, 120, {QStringLiteral("Name"), 14, true}, {}});
+    t.addField({QStringLiteral("Flag"), {}, FieldKind::Integer, 0, {QStringLiteral("Flag"), 4, true}, 0});
+}
+
+int addRow(RowTable &t, qint64 parent, int level, const QString &name)
+{
+    t.append();
+    t.setFieldValue(QStringLiteral("Parent"), parent);
+    t.setFieldValue(QStringLiteral("Level"), level);
+    t.setFieldValue(QStringLiteral("Name"), name);
+    t.post();
+    return t.currentPosition();
+}
+
+QStringList visibleNames(const RowTable &t)
+{
+    QStringList r;
+    for (int i = 0; i < t.recordCount(); ++i)
+        r << t.textValue(t.visiblePosition(i), t.fieldIndex(QStringLiteral("Name")));
+    return r;
+}
+
+} // namespace
+
+class TestRowTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void clonesShareRowsAndFilterByLevel();
+    void masterLinkAndChildIndex();
+    void lookupKeyFollowsWrites();
+    void valuesAndIds();
+    void controlsHoldBackNotifications();
+};
+
+void TestRowTable::clonesShareRowsAndFilterByLevel()
+{
+    RowTable master(QStringLiteral("T1"));
+    defineFields(master);
+    master.open();
+    addRow(master, 0, 1, QStringLiteral("Orders"));
+    addRow(master, 1, 2, QStringLiteral("Columns[]"));
+    master.setCaption(3, QStringLiteral("Object name"));
+
+    RowTable clone(QStringLiteral("T2"));
+    clone.cloneCursor(master);
+    QVERIFY(clone.isClone());
+    QCOMPARE(clone.field(3).Display.Caption, QStringLiteral("Object name"));
+    QVERIFY(clone.setFilter(QStringLiteral("Level = 2")));
+    clone.setFiltered(true);
+    QVERIFY(master.setFilter(QStringLiteral("Level = 1")));
+    master.setFiltered(true);
+    QCOMPARE(visibleNames(master), QStringList{QStringLiteral("Orders")});
+    QCOMPARE(visibleNames(clone), QStringList{QStringLiteral("Columns[]")});
+
+    // A row appended through the master shows in the clone; a write through
+    // the clone shows in the master.
+    addRow(master, 1, 2, QStringLiteral("Indexs[]"));
+    QCOMPARE(visibleNames(clone), (QStringList{QStringLiteral("Columns[]"), QStringLiteral("Indexs[]")}));
+    QVERIFY(clone.first());
+    QVERIFY(clone.edit());
+    QVERIFY(clone.setFieldValue(QStringLiteral("Flag"), 4));
+    QVERIFY(clone.post());
+    QCOMPARE(master.value(1, QStringLiteral("Flag")), QVariant(qint64(4)));
+
+    QVERIFY(master.setFilter(QStringLiteral("0 = 1")));
+    QCOMPARE(master.recordCount(), 0);
+    QVERIFY(!master.setFilter(QStringLiteral("Level > 1")));
+    QCOMPARE(master.filter(), QStringLiteral("0 = 1"));
+    master.setFiltered(false);
+    QCOMPARE(master.recordCount(), 3);
+
+    // Closing keeps the rows.
+    master.close();
+    master.open();
+    QCOMPARE(master.recordCount(), 3);
+}
+
+void TestRowTable::masterLinkAndChildIndex()
+{
+    RowTable master;
+    defineFields(master);
+    master.setParentField(QStringLiteral("Parent"));
+    master.open();
+    const int a = addRow(master, 0, 1, QStringLiteral("A"));
+    const int b = addRow(master, 0, 1, QStringLiteral("B"));
+    const int a1 = addRow(master, master.rowId(a), 2, QStringLiteral("A1"));
+    const int b1 = addRow(master, master.rowId(b), 2, QStringLiteral("B1"));
+    const int a2 = addRow(master, master.rowId(a), 2, QStringLiteral("A2"));
+    QCOMPARE(master.childPositions(master.rowId(a)), (std::vector<int>{a1, a2}));
+    QCOMPARE(master.childPositions(0), (std::vector<int>{a, b}));
+
+    // Moving a row to another parent moves it in the child index.
+    QVERIFY(master.setValue(a2, master.fieldIndex(QStringLiteral("Parent")), master.rowId(b)));
+    QCOMPARE(master.childPositions(master.rowId(a)), (std::vector<int>{a1}));
+    QCOMPARE(master.childPositions(master.rowId(b)), (std::vector<int>{b1, a2}));
+
+    master.setFilter(QStringLiteral("Level = 1"));
+    master.setFiltered(true);
+    RowTable detail;
+    detail.cloneCursor(master);
+    detail.setFilter(QStringLiteral("Level = 2"));
+    detail.setFiltered(true);
+    detail.setMasterLink(&master, QStringLiteral("Id"), QStringLiteral("Parent"));
+    QVERIFY(master.first());
+    QCOMPARE(visibleNames(detail), QStringList{QStringLiteral("A1")});
+    QVERIFY(master.next());
+    QCOMPARE(visibleNames(detail), (QStringList{QStringLiteral("B1"), QStringLiteral("A2")}));
+    detail.setIndexFieldNames(QStringLiteral("name"));
+    QCOMPARE(visibleNames(detail), (QStringList{QStringLiteral("A2"), QStringLiteral("B1")}));
+}
+
+void TestRowTable::lookupKeyFollowsWrites()
+{
+    RowTable t;
+    defineFields(t);
+    const int parent = t.fieldIndex(QStringLiteral("Parent"));
+    const int name = t.fieldIndex(QStringLiteral("Name"));
+    t.setLookupKey({QStringLiteral("Parent"), QStringLiteral("Name")}, [parent, name](const RowTable &tb, int pos) {
+        return QString::number(tb.intValue(pos, parent)) + QLatin1Char('|') + tb.textValue(pos, name).toLower();
+    });
+    t.open();
+    const int orders = addRow(t, 0, 1, QStringLiteral("Orders"));
+    addRow(t, 0, 1, QStringLiteral("ORDERS"));
+    // The first row with the key wins.
+    QCOMPARE(t.lookupByKey(QStringLiteral("0|orders")), orders);
+    QCOMPARE(t.lookupByKey(QStringLiteral("1|orders")), -1);
+
+    QVERIFY(t.setValue(orders, parent, 1));
+    QCOMPARE(t.lookupByKey(QStringLiteral("1|orders")), orders);
+    QCOMPARE(t.lookupByKey(QStringLiteral("0|orders")), 1);
+
+    QVERIFY(t.gotoPosition(orders));
+    QVERIFY(t.edit());
+    t.setFieldValue(name, QStringLiteral("Items"));
+    t.post();
+    QCOMPARE(t.lookupByKey(QStringLiteral("1|orders")), -1);
+    QCOMPARE(t.lookupByKey(QStringLiteral("1|items")), orders);
+
+    t.emptyTable();
+    QCOMPARE(t.lookupByKey(QStringLiteral("1|items")), -1);
+}
+
+void TestRowTable::valuesAndIds()
+{
+    RowTable t;
+    defineFields(t);
+    t.open();
+    const int p = t.appendRow();
+    QCOMPARE(t.rowId(p), qint64(1));
+    QCOMPARE(t.value(p, QStringLiteral("Flag")), QVariant(qint64(0))); // default
+    QVERIFY(t.value(p, QStringLiteral("Name")).isNull());
+    QVERIFY(!t.setValue(p, t.fieldIndex(QStringLiteral("Id")), 7));
+    QVERIFY(!t.setValue(p, t.fieldIndex(QStringLiteral("Level")), QStringLiteral("one")));
+    QVERIFY(t.setValue(p, t.fieldIndex(QStringLiteral("Level")), QStringLiteral("3")));
+    QCOMPARE(t.value(p, QStringLiteral("Level")), QVariant(qint64(3)));
+    // A long text is kept whole.
+    const QString longName(300, QLatin1Char('x'));
+    QVERIFY(t.setValue(p, t.fieldIndex(QStringLiteral("Name")), longName));
+    QCOMPARE(t.textValue(p, t.fieldIndex(QStringLiteral("Name"))), longName);
+
+    // A field added later holds its default in existing rows.
+    t.close();
+    t.addField({QStringLiteral("Extra"), {}, FieldKind::Text, 5, {}, QStringLiteral("False")});
+    t.open();
+    QCOMPARE(t.value(p, QStringLiteral("Extra")), QVariant(QStringLiteral("False")));
+
+    // Ids keep counting after the table was emptied.
+    t.emptyTable();
+    QCOMPARE(t.rowCount(), 0);
+    QCOMPARE(t.rowId(t.appendRow()), qint64(2));
+    QCOMPARE(t.positionOfId(1), -1);
+    QCOMPARE(t.positionOfId(2), 0);
+}
+
+void TestRowTable::controlsHoldBackNotifications()
+{
+    RowTable t;
+    defineFields(t);
+    t.open();
+    QSignalSpy appended(&t, &RowTable::rowAppended);
+    QSignalSpy changed(&t, &RowTable::valueChanged);
+    QSignalSpy reset(&t, &RowTable::rowsReset);
+    QSignalSpy enabled(&t, &RowTable::controlsEnabledChanged);
+
+    addRow(t, 0, 1, QStringLiteral("A"));
+    QCOMPARE(appended.count(), 1);
+    t.disableControls();
+    t.disableControls();
+    addRow(t, 0, 1, QStringLiteral("B"));
+    t.setValue(0, t.fieldIndex(QStringLiteral("Flag")), 2);
+    t.enableControls();
+    QVERIFY(t.controlsDisabled());
+    QCOMPARE(reset.count(), 0);
+    t.enableControls();
+    QVERIFY(!t.controlsDisabled());
+    QCOMPARE(appended.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(enabled.count(), 2);
+    QCOMPARE(enabled.at(0).at(0).toBool(), false);
+    QCOMPARE(enabled.at(1).at(0).toBool(), true);
+
+    // A clone is told about writes through the master.
+    RowTable clone;
+    clone.cloneCursor(t);
+    QSignalSpy cloneChanged(&clone, &RowTable::valueChanged);
+    t.setValue(1, t.fieldIndex(QStringLiteral("Flag")), 3);
+    QCOMPARE(cloneChanged.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestRowTable)
+#include "tst_rowtable.moc"
