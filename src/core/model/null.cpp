@@ -1,0 +1,23 @@
+// The placeholder's class value and its snapshot attribute.
+#include "model/null.h"
+
+#include "model/classes.h"
+#include "model/snapshot.h"
+
+namespace zemra::model {
+
+ZEMRA_DEFINE_ITEM_CLASS(TZemra_Null, TZemra_BaseItem)
+
+QString TZemra_Null::GetToString_FixedFields() const
+{
+    return AddAttToText(TZemra_BaseItem::GetToString_FixedFields(), QStringLiteral("ObjType"),
+                        FObjType ? FObjType->Name() : QString());
+}
+
+void TZemra_Null::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
+{
+    TZemra_BaseItem::SetFromString_FixedFields(AttNodes);
+    FObjType = ClassOf(AttNodes.Value("ObjType"));
+}
+
+} // namespace zemra::model

@@ -1,0 +1,93 @@
+// Scripts and type scripts: names by call type, snapshot attributes and
+// the look-ups by call type.
+#include "model/script.h"
+
+#include "model/baseitems.h"
+#include "model/database.h"
+#include "model/snapshot.h"
+
+namespace zemra::model {
+
+ZEMRA_DEFINE_ITEM_CLASS(TZemra_Script, TZemra_BaseItem)
+ZEMRA_DEFINE_ITEM_CLASS(TZemra_TypeScript, TZemra_Script)
+
+QString ScriptKinds(int AKind)
+{
+    switch (AKind) {
+    case skType: return QStringLiteral("Type");
+    case skItem: return QStringLiteral("Item");
+    default: return QString();
+    }
+}
+
+QString ScriptCallTypes(int ACallType)
+{
+    static const char *const names[Zemra_ScriptCallTypeCount] = {"Before Drop",   "After Drop",    "Before Change",
+                                                                 "After Change",  "Before Create", "After Create"};
+    return ACallType >= 0 && ACallType < Zemra_ScriptCallTypeCount ? QLatin1String(names[ACallType]) : QString();
+}
+
+QString TZemra_Script::GetName() const
+{
+    const QString t = ScriptCallTypes(FCallType);
+    return t.isEmpty() ? QStringLiteral("-Unknown-") : t;
+}
+
+QString TZemra_Script::GetToString_FixedFields() const
+{
+    QString r = TZemra_BaseItem::GetToString_FixedFields();
+    r = AddAttToText(r, QStringLiteral("Kind"), IntText(FKind));
+    r = AddAttToText(r, QStringLiteral("CallType"), IntText(FCallType));
+    return r;
+}
+
+void TZemra_Script::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
+{
+    TZemra_BaseItem::SetFromString_FixedFields(AttNodes);
+    // Absent reads -1, which the one-byte codes hold as 255 (none).
+    FKind = TScriptKind(std::uint8_t(AttNodes.Int("Kind", -1)));
+    FCallType = TScriptCallType(std::uint8_t(AttNodes.Int("CallType", -1)));
+}
+
+template <class S, class Arr>
+static Arr scriptsOf(const TZemra_BaseItem *AItem, const TZemra_ItemClass *AGroupClass)
+{
+    Arr r{};
+    if (!AItem)
+        return r;
+    for (int i = 0; i < AItem->Count(); ++i) {
+        auto *g = dynamic_cast<TZemra_BaseItems *>(AItem->Items(i));
+        if (!g || !g->ClassType()->InheritsFrom(AGroupClass) || g->MemberType() != &S::StaticClass)
+            continue;
+        for (int k = 0; k < g->Count(); ++k)
+            if (auto *s = dynamic_cast<S *>(g->Items(k)); s && s->CallType() < Zemra_ScriptCallTypeCount)
+                r[s->CallType()] = s;
+        break;
+    }
+    return r;
+}
+
+TScripts TZemra_Script::Scripts(const TZemra_BaseItem *AItem)
+{
+    return scriptsOf<TZemra_Script, TScripts>(AItem, &TZemra_Scripts::StaticClass);
+}
+
+TTypeScripts TZemra_TypeScript::Scripts(const TZemra_Database *AItem)
+{
+    return scriptsOf<TZemra_TypeScript, TTypeScripts>(AItem, &TZemra_TypeScripts::StaticClass);
+}
+
+bool TZemra_TypeScript::FindScript(const TZemra_Database *AItem, TScriptCallType ACallType,
+                                   TZemra_BaseItem *&TypeScripts, TZemra_BaseItem *&TypeScript)
+{
+    TypeScripts = nullptr;
+    TypeScript = nullptr;
+    if (!AItem)
+        return false;
+    TypeScripts = AItem->FindItem(QStringLiteral("^TypeScripts^"), QString(), nullptr);
+    if (TypeScripts)
+        TypeScript = TypeScripts->FindItem(ScriptCallTypes(ACallType), QString(), nullptr);
+    return TypeScript != nullptr;
+}
+
+} // namespace zemra::model

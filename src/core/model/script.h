@@ -1,0 +1,77 @@
+// Script items: user-written SQL run at a fixed point (TZemra_Script,
+// TZemra_TypeScript). Their text is SQL_Create.
+#pragma once
+
+#include "model/baseitem.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zemra::model {
+
+class TZemra_Database;
+class TZemra_TypeScripts;
+
+enum TScriptKind : std::uint8_t { skType = 0, skItem = 1 };
+enum TScriptCallType : std::uint8_t {
+    sctBeforeDrop = 0,
+    sctAfterDrop,
+    sctBeforeChange,
+    sctAfterChange,
+    sctBeforeCreate,
+    sctAfterCreate,
+    sctNone = 255
+};
+constexpr int Zemra_ScriptCallTypeCount = 6;
+
+// "Type", "Item"; empty for any other code.
+QString ScriptKinds(int AKind);
+// "Before Drop" ... "After Create"; empty for any other code.
+QString ScriptCallTypes(int ACallType);
+
+class TZemra_Script;
+class TZemra_TypeScript;
+using TScripts = std::array<TZemra_Script *, Zemra_ScriptCallTypeCount>;
+using TTypeScripts = std::array<TZemra_TypeScript *, Zemra_ScriptCallTypeCount>;
+
+class TZemra_Script : public TZemra_BaseItem
+{
+    ZEMRA_ITEM_CLASS
+public:
+    TScriptKind Kind() const { return FKind; }
+    void SetKind(TScriptKind AValue) { FKind = AValue; }
+    TScriptCallType CallType() const { return FCallType; }
+    void SetCallType(TScriptCallType AValue) { FCallType = AValue; }
+
+    // The call type's text, "-Unknown-" without one.
+    QString GetName() const override;
+    QString GetSchema() const override { return QString(); }
+    QString GetNameFull() const override { return GetName(); }
+    QString GetNameFullBracket() const override { return GetName(); }
+    QString GetViewName() const override { return GetName(); }
+    QString GetToString_FixedFields() const override;
+    void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;
+
+    // The members of the first TZemra_Scripts group (member type
+    // TZemra_Script) among AItem's children, by call type.
+    static TScripts Scripts(const TZemra_BaseItem *AItem);
+
+private:
+    TScriptKind FKind = skItem;
+    TScriptCallType FCallType = sctNone;
+};
+
+class TZemra_TypeScript : public TZemra_Script
+{
+    ZEMRA_ITEM_CLASS
+public:
+    // The database's type scripts by call type (from its first
+    // TZemra_TypeScripts group with member type TZemra_TypeScript).
+    static TTypeScripts Scripts(const TZemra_Database *AItem);
+    // The top-level item named "^TypeScripts^" and in it the member named
+    // by the call type's text; true when the script exists.
+    static bool FindScript(const TZemra_Database *AItem, TScriptCallType ACallType, TZemra_BaseItem *&TypeScripts,
+                           TZemra_BaseItem *&TypeScript);
+};
+
+} // namespace zemra::model

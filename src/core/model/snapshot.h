@@ -1,0 +1,95 @@
+// Snapshot files: the writer's helpers (hex form, escaping, attribute text)
+// and the reader (bytes to text, XML to items, attribute access).
+#pragma once
+
+#include "model/baseitem.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+class QIODevice;
+
+namespace pugi {
+struct xml_node_struct;
+}
+
+namespace zemra::model {
+
+class TZemra_SnapshotReader;
+
+// First line of a snapshot.
+inline const QString Zemra_XmlDeclaration =
+    QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1256\" standalone=\"no\" ?>");
+// Reported when a snapshot's version is older than Zemra_MinAppVersion.
+inline const QString Zemra_VersionNotReachable = QStringLiteral("Snap shot version is not reachable! Nothing loaded.");
+
+// Texts the user must see while loading (the version refusal).
+using TZemra_MessageHandler = std::function<void(const QString &AMessage)>;
+
+// Hex form: four upper-case hex digits per UTF-16 code unit, low byte first
+// (AToHex); decoding reads groups of four and ignores a shorter rest.
+QString StrHex(const QString &AValue, bool AToHex);
+// "&" "<" ">" "%" as entities, in that order.
+QString ReplaceXMLReserves(const QString &AStr);
+// AText unchanged for an empty AttValue; else AText, a blank (when AText is
+// not empty), AttName="AttValue". The value is written escaped: the
+// reserves above and also '"', CR, LF and TAB as character entities.
+QString AddAttToText(const QString &AText, const QString &AttName, const QString &AttValue);
+// The reference attribute Key for AItem: its class name, "," and NameFull.
+QString GetToString_ItemFields(const QString &AText, const QString &Key, const TZemra_BaseItem *AItem);
+// The integer as written: decimal, "-" when negative.
+inline QString IntText(int AValue) { return QString::number(AValue); }
+
+// More columns than any key can have.
+constexpr int Zemra_MaxRefCount = 4096;
+
+// One element of a snapshot being read, with the load it belongs to.
+class TZemra_AttNodes
+{
+public:
+    TZemra_AttNodes(pugi::xml_node_struct *ANode, TZemra_SnapshotReader *AReader) : FNode(ANode), FReader(AReader) {}
+
+    bool Has(const char *AName) const;
+    // Empty when absent.
+    QString Value(const char *AName) const;
+    // The flag rule: "T"/"F" in any case give "True"/"False", "True" and
+    // "False" in any case stay as written; else an error.
+    QString Flag(const char *AName, const QString &ADefault) const;
+    // True exactly when the value is "T".
+    bool T(const char *AName) const;
+    // A decimal integer; ADefault when absent; an error when not a number.
+    int Int(const char *AName, int ADefault) const;
+    // The class part (before the first ",") looked up with ClassOf, the
+    // full-name part among the direct children of AScope; null when empty,
+    // absent, without scope or not found.
+    TZemra_BaseItem *Ref(const char *AName, const TZemra_BaseItem *AScope) const;
+    // ACount references named APrefix0, APrefix1, ... resolved in AScope; a
+    // reference that is absent or not found gives an empty entry. A count
+    // below 0 reads none; one above Zemra_MaxRefCount is an error.
+    std::vector<TZemra_BaseItem *> Refs(const char *APrefix, int ACount, const TZemra_BaseItem *AScope) const;
+    // The first direct child of AScope whose class is exactly AClass.
+    TZemra_BaseItem *FirstChildOfClass(const TZemra_BaseItem *AScope, const TZemra_ItemClass *AClass) const;
+
+    // The child nodes in order.
+    std::vector<TZemra_AttNodes> Children() const;
+    // The item of a node, or null (a node that is not an "A" element or has no class).
+    std::unique_ptr<TZemra_BaseItem> CreateNode(TZemra_BaseItem *AParent) const;
+
+private:
+    pugi::xml_node_struct *FNode;
+    TZemra_SnapshotReader *FReader;
+};
+
+// Reading. Each returns a new tree or null (nothing loaded); errors raise
+// EZemra_Error and leave nothing behind. AOnMessage receives the version
+// refusal text.
+std::unique_ptr<TZemra_BaseItem> CreateFromText(const QString &AXML, const TZemra_MessageHandler &AOnMessage = {});
+std::unique_ptr<TZemra_BaseItem> CreateFromLines(const QStringList &AXML, const TZemra_MessageHandler &AOnMessage = {});
+// Bytes by byte-order mark: UTF-16 LE or BE, UTF-8; none: Latin-1.
+std::unique_ptr<TZemra_BaseItem> CreateFromBytes(const QByteArray &ABytes, const TZemra_MessageHandler &AOnMessage = {});
+std::unique_ptr<TZemra_BaseItem> LoadFromStream(QIODevice &AStream, const TZemra_MessageHandler &AOnMessage = {});
+// A database read from a file gets the file name as its SnapShotName.
+std::unique_ptr<TZemra_BaseItem> LoadFromFile(const QString &AFileName, const TZemra_MessageHandler &AOnMessage = {});
+
+} // namespace zemra::model
