@@ -107,11 +107,24 @@ void Connection::RollbackTrans()
     DoRollbackTrans();
 }
 
+void Connection::Cancel()
+{
+    FCancelRequested = true;
+    DoCancel();
+}
+
 ExecResult Connection::Execute(const SqlCommand &command)
 {
+    struct EndCancel
+    {
+        std::atomic<bool> &flag;
+        ~EndCancel() { flag = false; }
+    } endCancel{FCancelRequested};
     if (FWillExecute)
         FWillExecute(*this, command);
     Open();
+    if (FCancelRequested)
+        throw EDbError(QStringLiteral("Operation canceled"), QStringLiteral("HY008"));
     return DoExecute(command);
 }
 

@@ -85,8 +85,11 @@ public:
     // needed) and reads every result. Server errors raise EDbError with the
     // server's text.
     ExecResult Execute(const SqlCommand &command);
-    // Cancels the running statement; callable from any thread.
-    void Cancel() { DoCancel(); }
+    // Cancels the running statement, or the next one when none has started
+    // yet; callable from any thread. Every Execute ends the request.
+    void Cancel();
+    bool CancelRequested() const { return FCancelRequested; }
+    void ResetCancel() { FCancelRequested = false; }
 
     static QString ExclusiveOpenMessage();
 
@@ -113,6 +116,7 @@ private:
     bool FKeepConnection = true;
     bool FConnected = false;
     bool FInTransaction = false;
+    std::atomic<bool> FCancelRequested{false};
     WillExecuteHandler FWillExecute;
 };
 

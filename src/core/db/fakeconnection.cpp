@@ -357,7 +357,6 @@ void FakeConnection::DoRollbackTrans()
 
 ExecResult FakeConnection::DoExecute(const SqlCommand &command)
 {
-    FCancelled = false;
     FakeRule::Answer answer;
     QString error;
     int native = 0;
@@ -381,13 +380,13 @@ ExecResult FakeConnection::DoExecute(const SqlCommand &command)
             error = answer.error;
         }
         if (answer.holds) {
-            while (FState->releases == 0 && !FCancelled)
+            while (FState->releases == 0 && !CancelRequested())
                 FState->released.wait(&FState->lock);
-            if (FState->releases > 0 && !FCancelled)
+            if (!CancelRequested())
                 --FState->releases;
         }
     }
-    if (FCancelled)
+    if (CancelRequested())
         throw EDbError(QStringLiteral("Operation canceled"), QStringLiteral("HY008"));
     if (!error.isEmpty())
         throw EDbError(error, QStringLiteral("42000"), native);
@@ -401,7 +400,6 @@ ExecResult FakeConnection::DoExecute(const SqlCommand &command)
 void FakeConnection::DoCancel()
 {
     QMutexLocker l(&FState->lock);
-    FCancelled = true;
     FState->events << FakeEvent{FakeEvent::Cancel, {}, {}, InTransaction(), {}, FId};
     FState->released.wakeAll();
 }

@@ -135,7 +135,6 @@ protected:
 private:
     std::shared_ptr<FakeServerState> FState;
     int FId;
-    std::atomic<bool> FCancelled{false};
 };
 
 } // namespace zemra::db

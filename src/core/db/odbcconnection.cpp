@@ -500,6 +500,9 @@ ExecResult OdbcConnection::DoExecute(const SqlCommand &command)
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, QStringLiteral("Can not create a statement."));
     StatementGuard guard(stmt, FActiveLock, FActive);
+    // A cancel that came before the handle was known cannot reach the driver.
+    if (CancelRequested())
+        throw EDbError(QStringLiteral("Operation canceled"), QStringLiteral("HY008"));
     SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(0, CommandTimeout()))), 0);
 
     QString text = command.Text;

@@ -18,9 +18,9 @@ QMutex &StatementLock()
     return m;
 }
 
-// The connection whose statement holds the lock now.
+// The connections of the DoSQL calls now waiting, innermost last.
 QMutex runningLock;
-Connection *running = nullptr;
+QList<Connection *> running;
 
 } // namespace
 
@@ -28,19 +28,18 @@ ExecResult TSqlThread::DoSQL(Connection &connection, const SqlCommand &command)
 {
     ExecResult result;
     std::exception_ptr error;
+    connection.ResetCancel();
+    {
+        QMutexLocker l(&runningLock);
+        running.append(&connection);
+    }
     std::unique_ptr<QThread> worker(QThread::create([&connection, &command, &result, &error] {
         QMutexLocker statement(&StatementLock());
-        {
-            QMutexLocker l(&runningLock);
-            running = &connection;
-        }
         try {
             result = connection.Execute(command);
         } catch (...) {
             error = std::current_exception();
         }
-        QMutexLocker l(&runningLock);
-        running = nullptr;
     }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -49,6 +48,10 @@ ExecResult TSqlThread::DoSQL(Connection &connection, const SqlCommand &command)
     if (QCoreApplication::instance() && !worker->isFinished())
         loop.exec();
     worker->wait();
+    {
+        QMutexLocker l(&runningLock);
+        running.removeOne(&connection);
+    }
     if (error)
         std::rethrow_exception(error);
     return result;
@@ -57,14 +60,14 @@ ExecResult TSqlThread::DoSQL(Connection &connection, const SqlCommand &command)
 void TSqlThread::Stop()
 {
     QMutexLocker l(&runningLock);
-    if (running)
-        running->Cancel();
+    for (Connection *c : running)
+        c->Cancel();
 }
 
 bool TSqlThread::Running()
 {
     QMutexLocker l(&runningLock);
-    return running != nullptr;
+    return !running.isEmpty();
 }
 
 } // namespace zemra::db

@@ -15,11 +15,11 @@ public:
     // event handler during the wait runs after the first one.
     static ExecResult DoSQL(Connection &connection, const SqlCommand &command);
 
-    // Cancels the statement that a worker is running now, if any; the
-    // waiting DoSQL then raises the driver's cancel error. Safe to call from
-    // an event handler during the wait.
+    // Cancels the statements of every DoSQL now waiting (running, or queued
+    // on the lock); each then raises the cancel error (EDbError::IsCancelled).
+    // Meant for an event handler during the wait.
     static void Stop();
-    // True while a worker is running a statement.
+    // True while a DoSQL waits for its worker.
     static bool Running();
 };
 
