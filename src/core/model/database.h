@@ -3,8 +3,13 @@
 // operations that need no server.
 #pragma once
 
+#include "db/sqlsaver.h"
 #include "model/auxiliaryinfo.h"
 #include "model/baseitem.h"
+
+namespace zemra::viewer {
+class TZemra_ViewerInfo;
+}
 
 namespace zemra::model {
 
@@ -27,6 +32,11 @@ public:
 
     int ViewerIndex() const { return FViewerIndex; }
     void SetViewerIndex(int AValue) { FViewerIndex = AValue; }
+    // The viewer that shows this database; not owned.
+    viewer::TZemra_ViewerInfo *ViewerInfo() const { return FViewerInfo; }
+    void SetViewerInfo(viewer::TZemra_ViewerInfo *AValue) { FViewerInfo = AValue; }
+    // The execution log of the statements sent for this database.
+    db::TSQLSaver &SQLSaver() const { return *FSQLSaver; }
     const QString &UserId() const { return FUserId; }
     virtual void SetUserId(const QString &AValue) { FUserId = AValue; }
     // Kept in memory only; never written to a snapshot.
@@ -58,6 +68,8 @@ public:
 
 protected:
     int FViewerIndex = -1;
+    viewer::TZemra_ViewerInfo *FViewerInfo = nullptr;
+    std::unique_ptr<db::TSQLSaver> FSQLSaver = std::make_unique<db::TSQLSaver>();
     QString FUserId = QStringLiteral("?");
     QString FPassword = QStringLiteral("?");
     QString FServer;

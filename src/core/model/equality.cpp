@@ -1,17 +1,198 @@
-// Equality between items of two trees.
-// Interim: equality comes with the viewer work; every test answers false.
+// Equality between items of two trees: the common part of every test, the
+// base rule over children, flags and create texts, and the group, column
+// group, table, user-defined type and placeholder rules.
+#include "model/equality.h"
+
 #include "model/baseitems.h"
+#include "model/defaultrule.h"
 #include "model/null.h"
 #include "model/table.h"
 #include "model/userdatatype.h"
 
 namespace zemra::model {
 
-bool TZemra_BaseItem::IsEqualTo(const TZemra_BaseItem *AItem) const { return false; }
-bool TZemra_Null::IsEqualTo(const TZemra_BaseItem *AItem) const { return false; }
-bool TZemra_BaseItems::IsEqualTo(const TZemra_BaseItem *AItem) const { return false; }
-bool TZemra_Columns::IsEqualTo(const TZemra_BaseItem *AItem) const { return false; }
-bool TZemra_Table::IsEqualTo(const TZemra_BaseItem *AItem) const { return false; }
-bool TZemra_UserDefinedDataType::IsEqualTo(const TZemra_BaseItem *AItem) const { return false; }
+QString Zemra_EqualityDesc(int AState)
+{
+    switch (AState) {
+    case e_NotExists:
+        return QStringLiteral("Not Exists");
+    case e_DeletedFromBase:
+        return QStringLiteral("Deleted From Base");
+    case e_Equal:
+        return QStringLiteral("Equal");
+    case e_AddedToBase:
+        return QStringLiteral("Added To Base");
+    case e_IsNotEqual:
+        return QStringLiteral("Is Not Equal");
+    }
+    return QString();
+}
+
+namespace {
+
+// Reads a text as the sequence its lines re-joined with CR LF would give:
+// characters with A to Z lowered, and one line end after every line.
+class LineTokens
+{
+public:
+    static constexpr int LineEnd = -1;
+    static constexpr int End = -2;
+
+    explicit LineTokens(const QString &AText)
+        : FP(reinterpret_cast<const char16_t *>(AText.constData())), FEnd(FP + AText.size())
+    {
+        FFinal = !AText.isEmpty() && AText.back() != QLatin1Char('\r') && AText.back() != QLatin1Char('\n');
+    }
+
+    int Next()
+    {
+        if (FP == FEnd) {
+            if (FFinal) {
+                FFinal = false;
+                return LineEnd;
+            }
+            return End;
+        }
+        const char16_t c = *FP++;
+        if (c == u'\r') {
+            if (FP != FEnd && *FP == u'\n')
+                ++FP;
+            return LineEnd;
+        }
+        if (c == u'\n')
+            return LineEnd;
+        return c >= u'A' && c <= u'Z' ? c + 32 : c;
+    }
+
+private:
+    const char16_t *FP;
+    const char16_t *FEnd;
+    bool FFinal;
+};
+
+// The part every equality test starts with; false when it already decides
+// that the items differ.
+bool CommonPartHolds(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    if (!B || A->IsNull() || B->IsNull())
+        return false;
+    if (A->ItemType() != B->ItemType())
+        return false;
+    return SameText(A->Name(), B->Name()) && SameText(A->Schema(), B->Schema());
+}
+
+bool SameFlags(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    return A->IsFactory() == B->IsFactory() && A->IsUser() == B->IsUser() && A->WithData() == B->WithData();
+}
+
+// Every position of A holds a child that B has (by name, schema and class)
+// and that B's child finds equal to it.
+bool ChildrenFoundEqual(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    if (A->Count() != B->Count())
+        return false;
+    for (int i = 0; i < A->Count(); ++i) {
+        const TZemra_BaseItem *child = A->Items(i);
+        if (!child)
+            return false;
+        const TZemra_BaseItem *found = B->FindItem(child->Name(), child->Schema(), child->ItemType());
+        if (!found || !found->IsEqualTo(child))
+            return false;
+    }
+    return true;
+}
+
+// A present reference must equal B's; an absent one requires B's absent too.
+bool SameReference(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    return A ? A->IsEqualTo(B) : B == nullptr;
+}
+
+} // namespace
+
+bool IsSameSQLs(const QString &A, const QString &B)
+{
+    LineTokens a(A), b(B);
+    for (;;) {
+        const int x = a.Next();
+        if (x != b.Next())
+            return false;
+        if (x == LineTokens::End)
+            return true;
+    }
+}
+
+bool TZemra_BaseItem::IsEqualTo(const TZemra_BaseItem *AItem) const
+{
+    if (AItem == this)
+        return true;
+    if (!CommonPartHolds(this, AItem))
+        return false;
+    if (!ChildrenFoundEqual(this, AItem))
+        return false;
+    if (!SameFlags(this, AItem))
+        return false;
+    return IsSameSQLs(SQL_Create(), AItem->SQL_Create()) && IsSameSQLs(SQL_AfterCreate(), AItem->SQL_AfterCreate());
+}
+
+bool TZemra_Null::IsEqualTo(const TZemra_BaseItem *) const
+{
+    return false;
+}
+
+bool TZemra_BaseItems::IsEqualTo(const TZemra_BaseItem *AItem) const
+{
+    if (AItem == this)
+        return true;
+    return CommonPartHolds(this, AItem) && ChildrenFoundEqual(this, AItem);
+}
+
+bool TZemra_Columns::IsEqualTo(const TZemra_BaseItem *AItem) const
+{
+    if (AItem == this)
+        return true;
+    if (!TZemra_BaseItems::IsEqualTo(AItem))
+        return false;
+    // A changed default constraint shows as a change of the columns.
+    const TZemra_Table *ta = Table();
+    const TZemra_Table *tb = AItem->Table();
+    if (!ta || !tb)
+        return !ta && !tb;
+    const TZemra_ConstraintDefaults *da = ta->ConstraintDefaults();
+    const TZemra_ConstraintDefaults *db = tb->ConstraintDefaults();
+    return da ? da->IsEqualTo(db) : db == nullptr;
+}
+
+bool TZemra_Table::IsEqualTo(const TZemra_BaseItem *AItem) const
+{
+    if (AItem == this)
+        return true;
+    if (!CommonPartHolds(this, AItem) || !SameFlags(this, AItem) || Count() != AItem->Count())
+        return false;
+    // The positions are fixed by meaning, so they are compared by position.
+    for (int i = 0; i < Count(); ++i) {
+        const TZemra_BaseItem *a = Items(i);
+        const TZemra_BaseItem *b = AItem->Items(i);
+        if (a ? !a->IsEqualTo(b) : b != nullptr)
+            return false;
+    }
+    return true;
+}
+
+bool TZemra_UserDefinedDataType::IsEqualTo(const TZemra_BaseItem *AItem) const
+{
+    if (AItem == this)
+        return true;
+    if (!CommonPartHolds(this, AItem) || !SameFlags(this, AItem) || Count() != AItem->Count())
+        return false;
+    const auto *b = dynamic_cast<const TZemra_UserDefinedDataType *>(AItem);
+    if (!b)
+        return false;
+    if (FDataType != b->FDataType || FDataLen != b->FDataLen || FDataScale != b->FDataScale
+        || FAllowNull != b->FAllowNull)
+        return false;
+    return SameReference(FDefault, b->FDefault) && SameReference(FRule, b->FRule);
+}
 
 } // namespace zemra::model

@@ -1,0 +1,26 @@
+// Equality between items of two trees: the five states an object of a
+// current tree carries against the base, and the text rule for SQL texts.
+#pragma once
+
+#include <QString>
+
+namespace zemra::model {
+
+enum TZemra_Equality {
+    e_NotExists = 0,
+    e_DeletedFromBase = 1,
+    e_Equal = 2,
+    e_AddedToBase = 3,
+    e_IsNotEqual = 4
+};
+
+// "Not Exists", "Deleted From Base", "Equal", "Added To Base", "Is Not Equal";
+// empty for any other value.
+QString Zemra_EqualityDesc(int AState);
+
+// True when the two texts are equal line by line ignoring the letter case
+// of A to Z: CR, LF and CR LF all end a line, and a final line end does not
+// count. Blanks, tabs and empty lines do count.
+bool IsSameSQLs(const QString &A, const QString &B);
+
+} // namespace zemra::model
