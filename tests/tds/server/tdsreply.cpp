@@ -97,7 +97,13 @@ Reply &Reply::returnStatus(int status)
 
 Reply &Reply::output(const QString &name, const Value &value)
 {
-  m_outputs.append({name, value});
+  m_outputs.append({name, 0, value});
+  return *this;
+}
+
+Reply &Reply::output(int position, const Value &value)
+{
+  m_outputs.append({QString(), position, value});
   return *this;
 }
 

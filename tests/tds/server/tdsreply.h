@@ -91,8 +91,10 @@ struct ServerMessage {
 //   error(...)    an ERROR token and a done token with the error bit;
 //   delay(ms)     a pause that an attention from the client cuts short.
 // An empty reply is a plain DONE. For RPC calls, returnStatus() and
-// output() set the RETURNSTATUS and the values of output parameters
-// (parameters not named keep the value the client sent).
+// output() set the RETURNSTATUS and the values of output parameters, by
+// declared name ("@P1", "@count") or by 1-based position among the call's
+// values (FreeTDS sends the parameters of {call p(?)} without names);
+// output parameters not given keep the value the client sent.
 class Reply {
 public:
   struct RowCount {
@@ -119,15 +121,21 @@ public:
   Reply &delay(std::chrono::milliseconds duration);
   Reply &returnStatus(int status);
   Reply &output(const QString &name, const Value &value);
+  Reply &output(int position, const Value &value);
 
   const QList<Item> &items() const { return m_items; }
   int status() const { return m_returnStatus; }
-  const QList<std::pair<QString, Value>> &outputs() const { return m_outputs; }
+  struct Output {
+    QString name;      // empty when given by position
+    int position = 0;  // 1-based, 0 when given by name
+    Value value;
+  };
+  const QList<Output> &outputs() const { return m_outputs; }
 
 private:
   QList<Item> m_items;
   int m_returnStatus = 0;
-  QList<std::pair<QString, Value>> m_outputs;
+  QList<Output> m_outputs;
 };
 
 } // namespace zemra::tds

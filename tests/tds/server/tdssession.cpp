@@ -76,6 +76,12 @@ QList<Parameter> parseDeclarations(const QString &text)
   return out;
 }
 
+// Log lines show at most 500 characters of a text.
+QString shortText(const QString &text)
+{
+  return text.size() <= 500 ? text : text.left(500) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
 QString stripBrackets(const QString &name)
 {
   if (name.size() >= 2 && name.startsWith('[') && name.endsWith(']'))
@@ -530,7 +536,7 @@ void Session::batch(const wire::Message &m)
   if (!reply)
     reply = builtin(req, r);
   req.matched = reply.has_value();
-  trace(QStringLiteral("batch%1: %2").arg(req.matched ? QString() : QStringLiteral(" (unmatched)"), req.text));
+  trace(QStringLiteral("batch%1: %2").arg(req.matched ? QString() : QStringLiteral(" (unmatched)"), shortText(req.text)));
   const int index = m_host->record(req);
   bool hadError = false;
   if (reply && !writeReply(r, *reply, false, &hadError, index))
@@ -675,7 +681,9 @@ bool Session::rpcOne(Reader &in, quint64 descriptor, Response &r, bool &stopped)
   if (!handled && !failure)
     reply = m_host->answer(req);
   req.matched = handled || reply.has_value();
-  trace(QStringLiteral("rpc %1%2: %3").arg(req.procedure, req.matched ? QString() : QStringLiteral(" (unmatched)"), req.text));
+  trace(QStringLiteral("rpc %1%2: %3").arg(req.procedure, req.matched ? QString() : QStringLiteral(" (unmatched)"), shortText(req.text)));
+  for (const Parameter &p : req.parameters)
+    trace(QStringLiteral("  %1 %2 = %3").arg(p.name, p.type, p.value.isNull() ? QStringLiteral("NULL") : shortText(p.value.toString())));
   const int index = m_host->record(req);
 
   bool hadError = false;
@@ -702,10 +710,12 @@ bool Session::rpcOne(Reader &in, quint64 descriptor, Response &r, bool &stopped)
       value = handle;
       type = {0x26, 4, 0, 0};
     } else if (reply && i >= firstValue) {
-      const QString declared = req.parameters.value(i - firstValue).name;
-      for (const auto &[name, v] : reply->outputs()) {
-        if (name.compare(declared, Qt::CaseInsensitive) == 0 || (!p.name.isEmpty() && name.compare(p.name, Qt::CaseInsensitive) == 0))
-          value = v;
+      const int position = i - firstValue + 1;
+      const QString declared = req.parameters.value(position - 1).name;
+      for (const Reply::Output &o : reply->outputs()) {
+        if (o.position == position ||
+            (!o.name.isEmpty() && !declared.isEmpty() && o.name.compare(declared, Qt::CaseInsensitive) == 0))
+          value = o.value;
       }
     }
     Writer w;
