@@ -1,0 +1,53 @@
+// The logged statement runner.
+#include "db/sqlrunner.h"
+
+#include "db/dberror.h"
+#include "db/params.h"
+#include "db/sqlthread.h"
+
+namespace zemra::db {
+
+ExecResult SqlRunner::RunLogged(const SqlCommand &command)
+{
+    const int index = FLog.Add(command.Text, srsNone);
+    try {
+        ExecResult r = TSqlThread::DoSQL(FConnection, command);
+        FLog.Items(index)->SetState(srsExecuted);
+        return r;
+    } catch (const EDbError &e) {
+        FLog.Items(index)->SetError(e.Message());
+        throw;
+    } catch (const std::exception &e) {
+        FLog.Items(index)->SetError(QString::fromLocal8Bit(e.what()));
+        throw;
+    }
+}
+
+std::unique_ptr<DataSet> SqlRunner::Query(const SqlCommand &command)
+{
+    return RunLogged(command).TakeLastResultSet();
+}
+
+QVariantList SqlRunner::FirstRow(const QStringList &fieldNames, const SqlCommand &command)
+{
+    const std::unique_ptr<DataSet> ds = Query(command);
+    if (!ds)
+        return {};
+    ds->First();
+    QVariantList r;
+    for (const QString &name : fieldNames) {
+        const int f = ds->FindField(name);
+        r << (f >= 0 && !ds->Eof() ? ds->Value(f) : QVariant());
+    }
+    return r;
+}
+
+ExecResult SqlRunner::Execute(const SqlCommand &command)
+{
+    const QString line = ParameterLogLine(command.Text, command.Parameters);
+    if (!line.isEmpty())
+        FLog.Add(line, srsNone);
+    return RunLogged(command);
+}
+
+} // namespace zemra::db
