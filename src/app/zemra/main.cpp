@@ -1,8 +1,27 @@
 // zemra: the desktop program.
+#include "ui/commandline.h"
+#include "ui/zemra_main.h"
+
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
+    using namespace zemra::ui;
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("zemra"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zemra"));
+    QApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
+
+    const TZemra_CommandLine cmd = TZemra_CommandLine::parse(app.arguments().mid(1));
+    TZemra_Main window(cmd.developerMode);
+    window.setLogFileName(cmd.logFileName);
+    window.show();
+    // Load once the event loop runs, so that the window is up and the boxes
+    // of a failed load have a parent on screen.
+    QTimer::singleShot(0, &window, [&window, files = cmd.snapshotFiles] {
+        for (const QString &f : files)
+            window.loadSnapshotFile(f);
+    });
+    return app.exec();
 }

@@ -1,0 +1,69 @@
+// Message boxes and file dialogs on Qt's standard widgets.
+#include "ui/prompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace zemra::ui {
+
+TZemra_Prompter::~TZemra_Prompter() = default;
+
+static QString boxTitle()
+{
+    return QApplication::applicationDisplayName();
+}
+
+void TZemra_Prompter::showMessage(QWidget *parent, const QString &text)
+{
+    QMessageBox::information(parent, boxTitle(), text);
+}
+
+void TZemra_Prompter::showError(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, boxTitle(), text);
+}
+
+bool TZemra_Prompter::confirm(QWidget *parent, const QString &text, bool defaultYes)
+{
+    return QMessageBox::question(parent, boxTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                 defaultYes ? QMessageBox::Yes : QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+static void prepare(QFileDialog &dialog, const TZemra_FileDialogSpec &spec)
+{
+    dialog.setWindowTitle(spec.caption);
+    dialog.setDirectory(spec.directory.isEmpty() ? QStringLiteral(".") : spec.directory);
+    dialog.setNameFilter(spec.filter);
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setSizeGripEnabled(true);
+    if (!spec.fileName.isEmpty())
+        dialog.selectFile(spec.fileName);
+}
+
+QString TZemra_Prompter::openFileName(QWidget *parent, const TZemra_FileDialogSpec &spec)
+{
+    QFileDialog dialog(parent);
+    prepare(dialog, spec);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString TZemra_Prompter::saveFileName(QWidget *parent, const TZemra_FileDialogSpec &spec)
+{
+    QFileDialog dialog(parent);
+    prepare(dialog, spec);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Overwrite confirmation is on by default for save dialogs; keep it so.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace zemra::ui

@@ -1,0 +1,70 @@
+// A prompter that records every box and answers dialogs from prepared
+// values, so that window tests never block in a modal loop.
+#pragma once
+
+#include "ui/prompter.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace zemra::ui::test {
+
+struct TRecordingPrompter : TZemra_Prompter
+{
+    struct Log
+    {
+        QStringList messages;   // information boxes
+        QStringList errors;     // error boxes
+        QStringList questions;  // Yes/No boxes
+        QList<TZemra_FileDialogSpec> openDialogs;
+        QList<TZemra_FileDialogSpec> saveDialogs;
+        bool answer = true;     // answer to every question
+        QString openAnswer;     // file chosen in an open dialog; empty: cancel
+        QString saveAnswer;     // file chosen in a save dialog; empty: cancel
+        // Runs inside every box and dialog, while the window waits for it.
+        std::function<void()> during;
+        QStringList all() const { return messages + errors + questions; }
+    };
+
+    explicit TRecordingPrompter(Log &log) : log(log) {}
+
+    void showMessage(QWidget *, const QString &text) override
+    {
+        inside();
+        log.messages << text;
+    }
+    void showError(QWidget *, const QString &text) override
+    {
+        inside();
+        log.errors << text;
+    }
+    bool confirm(QWidget *, const QString &text, bool) override
+    {
+        inside();
+        log.questions << text;
+        return log.answer;
+    }
+    QString openFileName(QWidget *, const TZemra_FileDialogSpec &spec) override
+    {
+        inside();
+        log.openDialogs << spec;
+        return log.openAnswer;
+    }
+    QString saveFileName(QWidget *, const TZemra_FileDialogSpec &spec) override
+    {
+        inside();
+        log.saveDialogs << spec;
+        return log.saveAnswer;
+    }
+
+    void inside()
+    {
+        if (log.during)
+            log.during();
+    }
+
+    Log &log;
+};
+
+} // namespace zemra::ui::test
