@@ -24,5 +24,7 @@ const Command *findCommand(const QString &name);
 
 // One declaration per command, in the order of the table in main.cpp.
 int cmdDiff(const QStringList &args);
+int cmdTree(const QStringList &args);
+int cmdResave(const QStringList &args);
 
 } // namespace zemra::cli

@@ -12,6 +12,8 @@ namespace zemra::cli {
 static const Command kCommands[] = {
     // {name, usage, summary, function}
     {"diff", "FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats]", "compares two text files line by line (exit 0 equal, 1 different, 2 trouble)", cmdDiff},
+    {"tree", "IN.zmx", "prints the item tree of a snapshot, one item a line", cmdTree},
+    {"resave", "IN.zmx OUT.zmx", "reads a snapshot and writes it again", cmdResave},
 };
 
 const Command *findCommand(const QString &name)

@@ -1,0 +1,38 @@
+// zemra-cli resave: reads a snapshot and writes it again.
+#include "commands.h"
+
+#include "model/baseitem.h"
+#include "model/snapshot.h"
+
+#include <QTextStream>
+
+namespace zemra::cli {
+
+using namespace zemra::model;
+
+int cmdResave(const QStringList &args)
+{
+    if (args.size() != 2)
+        return usageError(*findCommand(QStringLiteral("resave")));
+    QTextStream err(stderr);
+    bool refused = false;
+    try {
+        std::unique_ptr<TZemra_BaseItem> root = LoadFromFile(args[0], [&](const QString &m) {
+            err << m << Qt::endl;
+            refused = true;
+        });
+        if (!root) {
+            if (!refused)
+                err << "zemra-cli resave: " << args[0] << " holds no item." << Qt::endl;
+            return ExitFailure;
+        }
+        // Written to a temporary file first; OUT is replaced only when complete.
+        root->SaveToFile(args[1]);
+    } catch (const EZemra_Error &e) {
+        err << "zemra-cli resave: " << e.Message() << Qt::endl;
+        return ExitFailure;
+    }
+    return ExitOk;
+}
+
+} // namespace zemra::cli

@@ -1,0 +1,66 @@
+// zemra-cli tree: prints the item tree of a snapshot, one item a line.
+#include "commands.h"
+
+#include "model/baseitem.h"
+#include "model/snapshot.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace zemra::cli {
+
+namespace {
+
+using namespace zemra::model;
+
+void printItem(QString &AOut, const TZemra_BaseItem *AItem, int ALevel)
+{
+    AOut += QString(ALevel * 2, u' ');
+    if (!AItem) {
+        AOut += QLatin1String("(empty)\n");
+        return;
+    }
+    QString cls = AItem->ClassName();
+    if (cls.startsWith(QLatin1String("TZemra_")))
+        cls = cls.mid(7);
+    AOut += cls;
+    AOut += u' ';
+    AOut += AItem->NameFull();
+    AOut += u'\n';
+    for (int i = 0; i < AItem->Count(); ++i)
+        printItem(AOut, AItem->Items(i), ALevel + 1);
+}
+
+} // namespace
+
+int cmdTree(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usageError(*findCommand(QStringLiteral("tree")));
+    QTextStream err(stderr);
+    bool refused = false;
+    std::unique_ptr<TZemra_BaseItem> root;
+    try {
+        root = LoadFromFile(args[0], [&](const QString &m) {
+            err << m << Qt::endl;
+            refused = true;
+        });
+    } catch (const EZemra_Error &e) {
+        err << "zemra-cli tree: " << e.Message() << Qt::endl;
+        return ExitFailure;
+    }
+    if (!root) {
+        if (!refused)
+            err << "zemra-cli tree: " << args[0] << " holds no item." << Qt::endl;
+        return ExitFailure;
+    }
+    QString out;
+    printItem(out, root.get(), 0);
+    const QByteArray bytes = out.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+    return ExitOk;
+}
+
+} // namespace zemra::cli
