@@ -1,5 +1,6 @@
 // OLE DB connection strings: parts, masking and the ODBC translation.
 #include "db/connstring.h"
+#include "db/dberror.h"
 
 #include <QtTest>
 
@@ -33,7 +34,12 @@ private slots:
             << true << "DRIVER={FreeTDS};SERVER=SRV;DATABASE=Shop;Trusted_Connection=Yes" + tail;
         QTest::newRow("values needing braces")
             << "Password=\"a;b}c\";User ID=' lead';Initial Catalog=x=y;Data Source=SRV" << true
-            << "DRIVER={FreeTDS};SERVER=SRV;DATABASE={x=y};UID={ lead};PWD={a;b}}c}" + tail;
+            << "DRIVER={FreeTDS};SERVER=SRV;DATABASE={x=y};UID={ lead};PWD={a;b}c}" + tail;
+        QTest::newRow("closing brace, FreeTDS: no doubling") << "Password=a}b;Data Source=SRV" << true
+                                                             << "DRIVER={FreeTDS};SERVER=SRV;PWD={a}b}" + tail;
+        QTest::newRow("microsoft driver doubles closing braces")
+            << "Password=\"a;b}c\";Data Source=SRV" << false
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV;PWD={a;b}}c}";
         QTest::newRow("doubled quote inside a quoted value")
             << "Password='it''s';User ID=u;Data Source=SRV" << true
             << "DRIVER={FreeTDS};SERVER=SRV;UID=u;PWD=it's" + tail;
@@ -51,6 +57,18 @@ private slots:
         QFETCH(QString, odbc);
         const OdbcDriver driver = freeTds ? OdbcDriver{"FreeTDS", true} : OdbcDriver{"ODBC Driver 18 for SQL Server", false};
         QCOMPARE(OleDbToOdbc(oledb, driver), odbc);
+    }
+
+    void valueFreeTdsCannotTake()
+    {
+        try {
+            OleDbToOdbc("Password=\"x};y\";Data Source=SRV", {"FreeTDS", true});
+            QFAIL("no error");
+        } catch (const EDbError &e) {
+            QVERIFY(!e.Message().contains("x};y"));
+        }
+        QCOMPARE(OleDbToOdbc("Password=\"x};y\";Data Source=SRV", {"ODBC Driver 18 for SQL Server", false}),
+                 QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV;PWD={x}};y}"));
     }
 
     void driverByPath()

@@ -1,6 +1,8 @@
 // Connection string parsing, masking and the OLE DB to ODBC translation.
 #include "db/connstring.h"
 
+#include "db/dberror.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -205,14 +207,21 @@ OdbcDriver OdbcDriverFromSetting()
     return ChooseOdbcDriver(qEnvironmentVariable("ZEMRA_ODBC_DRIVER"), ini, lib);
 }
 
-QString OdbcValue(const QString &value)
+QString OdbcValue(const QString &value, bool freeTds)
 {
     static const QRegularExpression special(QStringLiteral("[;{}=]|^\\s|\\s$"));
     if (!value.contains(special))
         return value;
-    QString v = value;
-    v.replace(QLatin1String("}"), QLatin1String("}}"));
-    return QLatin1Char('{') + v + QLatin1Char('}');
+    if (!freeTds) {
+        QString v = value;
+        v.replace(QLatin1String("}"), QLatin1String("}}"));
+        return QLatin1Char('{') + v + QLatin1Char('}');
+    }
+    // FreeTDS reads a braced value up to the first "}" that a ";" or the end
+    // follows, and knows no escape.
+    if (!value.contains(QLatin1String("};")))
+        return QLatin1Char('{') + value + QLatin1Char('}');
+    throw EDbError(QStringLiteral("A connection value holds \"};\", which the FreeTDS driver can not take."));
 }
 
 QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
@@ -241,13 +250,18 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
     }
     const ServerAddress a = ParseDataSource(server);
     QStringList parts;
+    const auto value = [&driver](const QString &v) { return OdbcValue(v, driver.FreeTds); };
+    // A registered name is braced as usual; a library path only when it must be.
     const bool path = driver.Name.contains(QLatin1Char('/'));
-    parts << QStringLiteral("DRIVER=") + (path ? OdbcValue(driver.Name) : QLatin1Char('{') + QString(driver.Name).replace(QLatin1String("}"), QLatin1String("}}")) + QLatin1Char('}'));
+    parts << QStringLiteral("DRIVER=")
+                 + (path ? value(driver.Name)
+                         : QLatin1Char('{') + QString(driver.Name).replace(QLatin1String("}"), QLatin1String("}}"))
+                               + QLatin1Char('}'));
     if (driver.FreeTds) {
         QString host = a.Host;
         if (!a.Instance.isEmpty() && a.Port == 0)
             host += QLatin1Char('\\') + a.Instance;
-        parts << QStringLiteral("SERVER=") + OdbcValue(host);
+        parts << QStringLiteral("SERVER=") + value(host);
         if (a.Port)
             parts << QStringLiteral("PORT=%1").arg(a.Port);
     } else {
@@ -256,22 +270,22 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
             host = QStringLiteral("tcp:%1,%2").arg(host).arg(a.Port);
         else if (!a.Instance.isEmpty())
             host += QLatin1Char('\\') + a.Instance;
-        parts << QStringLiteral("SERVER=") + OdbcValue(host);
+        parts << QStringLiteral("SERVER=") + value(host);
     }
     if (!database.isEmpty())
-        parts << QStringLiteral("DATABASE=") + OdbcValue(database);
+        parts << QStringLiteral("DATABASE=") + value(database);
     if (integrated) {
         parts << QStringLiteral("Trusted_Connection=Yes");
     } else {
         if (!user.isEmpty())
-            parts << QStringLiteral("UID=") + OdbcValue(user);
+            parts << QStringLiteral("UID=") + value(user);
         if (!password.isEmpty())
-            parts << QStringLiteral("PWD=") + OdbcValue(password);
+            parts << QStringLiteral("PWD=") + value(password);
     }
     if (!app.isEmpty())
-        parts << QStringLiteral("APP=") + OdbcValue(app);
+        parts << QStringLiteral("APP=") + value(app);
     if (!wsid.isEmpty())
-        parts << QStringLiteral("WSID=") + OdbcValue(wsid);
+        parts << QStringLiteral("WSID=") + value(wsid);
     if (driver.FreeTds)
         parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
     return parts.join(QLatin1Char(';'));

@@ -56,12 +56,13 @@ OdbcDriver ChooseOdbcDriver(const QString &setting, const QString &odbcinstText,
                             const QString &freeTdsLibrary);
 
 // An ODBC value: braced when it holds ";", braces, "=" or blanks at its
-// ends, with "}" doubled inside.
-QString OdbcValue(const QString &value);
+// ends, with "}" doubled inside. FreeTDS knows no doubling: its braced
+// values stay as they are, and one holding "};" raises EDbError.
+QString OdbcValue(const QString &value, bool freeTds);
 
 // The ODBC connection string for an OLE DB one. Provider, Persist Security
 // Info and unknown keys are dropped; "Connect Timeout" is a connection
-// attribute, not a keyword.
+// attribute, not a keyword. Raises EDbError for a value the driver can not take.
 QString OleDbToOdbc(const QString &oleDbConnectionString, const OdbcDriver &driver);
 // The "Connect Timeout" of an OLE DB string in seconds, -1 when not given.
 int OleDbConnectTimeout(const QString &oleDbConnectionString);

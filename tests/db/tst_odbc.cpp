@@ -1,0 +1,249 @@
+// The ODBC connection through the FreeTDS driver against the loopback TDS
+// test server.
+#include "db/dberror.h"
+#include "db/odbcconnection.h"
+#include "db/sqlthread.h"
+
+#include "tds/server/tdsserver.h"
+
+#include <QTimer>
+#include <QtTest>
+
+using namespace zemra::db;
+using namespace zemra::tds;
+
+class TestOdbc : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TdsTestServer> server;
+
+    QString OleDb(const QString &password = QStringLiteral("Se;cret"), const QString &database = "testdb") const
+    {
+        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;Password=\"%1\";User ID=zemra;"
+                              "Initial Catalog=%2;Data Source=127.0.0.1,%3;Connect Timeout=5")
+            .arg(QString(password).replace('"', "\"\""), database)
+            .arg(server->port());
+    }
+    std::unique_ptr<OdbcConnection> Connect()
+    {
+        auto c = std::make_unique<OdbcConnection>();
+        c->SetConnectionString(OleDb());
+        c->SetCommandTimeout(0);
+        return c;
+    }
+    QStringList Sent(RequestKind kind) const
+    {
+        QStringList r;
+        for (const Request &q : server->requests())
+            if (q.kind == kind)
+                r << q.text;
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TdsServerConfig config;
+        config.password = QStringLiteral("Se;cret");
+        config.databases = {"testdb", "Shop"};
+        server = std::make_unique<TdsTestServer>(config);
+        QString error;
+        QVERIFY2(server->start(&error), qPrintable(error));
+    }
+    void init()
+    {
+        server->clearRules();
+        server->clearRequests();
+    }
+    void cleanupTestCase() { server.reset(); }
+
+    void readsEveryTypeAndNulls()
+    {
+        ResultSet rs{Column::nvarchar("Name"), Column::integer("Id"), Column::bigint("Big"), Column::bit("Flag"),
+                     Column::decimal("Amount", 10, 2), Column::datetime("Crdate"), Column::tinyint("Small")};
+        rs.row({QString::fromUtf8("Grüße ☃"), 7, qint64(1) << 40, true, "-12.50",
+                QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 120)), 3});
+        rs.row({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        server->addRule(Rule::exact("SELECT * FROM t", Reply(rs)));
+        auto c = Connect();
+        auto ds = c->Execute({"SELECT * FROM t", {}}).TakeLastResultSet();
+        QVERIFY(ds);
+        QCOMPARE(ds->FieldNames(), QStringList({"Name", "Id", "Big", "Flag", "Amount", "Crdate", "Small"}));
+        QCOMPARE(ds->RecordCount(), 2);
+        QCOMPARE(ds->AsString("name"), QString::fromUtf8("Grüße ☃"));
+        QCOMPARE(ds->Value("Id"), QVariant(qlonglong(7)));
+        QCOMPARE(ds->AsInteger("Big"), qint64(1) << 40);
+        QCOMPARE(ds->Value("Flag"), QVariant(true));
+        QCOMPARE(ds->AsString("Amount"), QStringLiteral("-12.50"));
+        QCOMPARE(ds->Value("Crdate").toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz"),
+                 QStringLiteral("2024-02-29 13:45:30.120"));
+        QCOMPARE(ds->Field(4).Type, FieldType::Decimal);
+        ds->Next();
+        for (int f = 0; f < ds->FieldCount(); ++f)
+            QVERIFY2(ds->Value(f).isNull(), qPrintable(ds->Field(f).Name));
+    }
+
+    void batchAnswersItsLastResultSet()
+    {
+        server->addRule(Rule::prefix(" Declare @Ver",
+                                     Reply()
+                                         .rowCount(1)
+                                         .info(0, "Checking version")
+                                         .results(ResultSet{Column::integer("First")}.row({1}))
+                                         .results(ResultSet{Column::nvarchar("Res")}.row({"16"}))));
+        auto c = Connect();
+        ExecResult r = c->Execute({" Declare @Ver nvarchar(4000)\r\n Select Res = @Ver\r\n", {}});
+        QCOMPARE(r.ResultSets.size(), 2);
+        QCOMPARE(r.RowCounts, QList<qint64>{1});
+        QCOMPARE(r.Messages, QStringList{"Checking version"});
+        QCOMPARE(r.TakeLastResultSet()->AsString("Res"), QStringLiteral("16"));
+    }
+
+    void serverErrorKeepsItsText()
+    {
+        server->addRule(Rule::exact("SELECT * FROM nothere", Reply().error(208, "Invalid object name 'nothere'.")));
+        auto c = Connect();
+        try {
+            c->Execute({"SELECT * FROM nothere", {}});
+            QFAIL("no error");
+        } catch (const EDbError &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Invalid object name 'nothere'."));
+            QCOMPARE(e.NativeError(), 208);
+        }
+        // The connection stays usable.
+        c->Execute({"SELECT 1", {}});
+    }
+
+    void parametersBecomeOdbcParameters()
+    {
+        server->addRule(Rule::regex("^Exec sp_MShelptype", Reply(ResultSet{Column::nvarchar("rulename")}.row({"r"}))));
+        auto c = Connect();
+        auto ds = c->Execute({"Exec sp_MShelptype :TypeName, 'uddt' -- :not", {QString::fromUtf8("Typ€")}})
+                      .TakeLastResultSet();
+        QCOMPARE(ds->AsString("rulename"), QStringLiteral("r"));
+        const QList<Request> rpc = [&] {
+            QList<Request> r;
+            for (const Request &q : server->requests())
+                if (q.kind == RequestKind::Rpc)
+                    r << q;
+            return r;
+        }();
+        QCOMPARE(rpc.size(), 1);
+        QCOMPARE(rpc[0].text, QStringLiteral("Exec sp_MShelptype @P1, 'uddt' -- :not"));
+        QCOMPARE(rpc[0].parameter("@P1").toString(), QString::fromUtf8("Typ€"));
+        // Without values the text goes as a batch, colons untouched.
+        c->Execute({"SELECT ':x', :y", {}});
+        QCOMPARE(Sent(RequestKind::Batch).last(), QStringLiteral("SELECT ':x', :y"));
+    }
+
+    void transactionsAndIsolation()
+    {
+        auto c = Connect();
+        c->SetIsolation(IsolationLevel::Serializable);
+        c->BeginTrans();
+        c->Execute({"UPDATE t SET a = 1", {}});
+        c->CommitTrans();
+        c->BeginTrans();
+        c->RollbackTrans();
+        QVERIFY(!c->InTransaction());
+        QVERIFY(Sent(RequestKind::Batch).contains("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"));
+        int begins = 0, commits = 0, rollbacks = 0, inTran = 0;
+        for (const Request &q : server->requests()) {
+            begins += q.kind == RequestKind::TmBegin;
+            commits += q.kind == RequestKind::TmCommit;
+            rollbacks += q.kind == RequestKind::TmRollback;
+            if (q.text == QLatin1String("UPDATE t SET a = 1"))
+                inTran = q.tranCount;
+        }
+        QVERIFY(begins >= 2);
+        QVERIFY(commits >= 1);
+        QVERIFY(rollbacks >= 1);
+        QCOMPARE(inTran, 1);
+    }
+
+    void exclusiveOpenSeesOtherSessions()
+    {
+        server->addRule(Rule::regex("master\\.dbo\\.sysprocesses", Reply(ResultSet{Column::integer("Sessions")}.row({2}))));
+        auto c = Connect();
+        c->SetExclusive(true);
+        try {
+            c->Open();
+            QFAIL("opened");
+        } catch (const EDbError &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Can't open database Exclusively. Close other connections please."));
+        }
+        QVERIFY(!c->Connected());
+        server->clearRules();
+        server->addRule(Rule::regex("master\\.dbo\\.sysprocesses", Reply(ResultSet{Column::integer("Sessions")}.row({0}))));
+        c->Open();
+        QVERIFY(c->Connected());
+    }
+
+    void stopCancelsTheStatement()
+    {
+        server->addRule(Rule::exact("WAITFOR DELAY '01:00'", Reply().delay(std::chrono::minutes(10))));
+        auto c = Connect();
+        c->Open();
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (Sent(RequestKind::Batch).contains("WAITFOR DELAY '01:00'"))
+                TSqlThread::Stop();
+        });
+        poll.start(5);
+        try {
+            TSqlThread::DoSQL(*c, {"WAITFOR DELAY '01:00'", {}});
+            QFAIL("not cancelled");
+        } catch (const EDbError &e) {
+            QVERIFY2(e.IsCancelled(), qPrintable(e.SqlState() + " " + e.Message()));
+        }
+        poll.stop();
+        c->Execute({"SELECT 1", {}});
+    }
+
+    void passwordsWithSpecialCharacters_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("semicolon") << "a;b";
+        QTest::newRow("closing brace") << "a}b";
+        QTest::newRow("closing brace, semicolon") << "x;y}";
+        QTest::newRow("opening brace") << "{ab";
+        QTest::newRow("equals") << "a=b";
+        QTest::newRow("blank ends") << " ab ";
+        QTest::newRow("quote") << "it's";
+    }
+    void passwordsWithSpecialCharacters()
+    {
+        QFETCH(QString, password);
+        TdsServerConfig config;
+        config.password = password;
+        TdsTestServer own(config);
+        QVERIFY(own.start());
+        OdbcConnection c;
+        c.SetConnectionString(QStringLiteral("Password=\"%1\";User ID=zemra;Data Source=127.0.0.1,%2")
+                                  .arg(QString(password).replace('"', "\"\""))
+                                  .arg(own.port()));
+        try {
+            c.Open();
+        } catch (const EDbError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
+    void wrongPasswordKeepsItOut()
+    {
+        OdbcConnection c;
+        c.SetConnectionString(OleDb("Wrong;Secret"));
+        try {
+            c.Open();
+            QFAIL("opened");
+        } catch (const EDbError &e) {
+            QVERIFY2(!e.Message().contains("Secret") && !e.Message().contains("Wrong"), qPrintable(e.Message()));
+            QVERIFY2(!e.Message().startsWith('['), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains("Login failed"), qPrintable(e.Message()));
+        }
+        QVERIFY(!c.DisplayConnectionString().contains("Secret"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOdbc)
+#include "tst_odbc.moc"
