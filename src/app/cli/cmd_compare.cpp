@@ -1,0 +1,154 @@
+// zemra-cli compare: loads snapshots into the viewer (the first as the base)
+// and prints the master table with every database's equality state.
+#include "commands.h"
+
+#include "model/database.h"
+#include "model/snapshot.h"
+#include "viewer/viewerinfo.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace zemra::cli {
+
+namespace {
+
+using namespace zemra::model;
+using namespace zemra::viewer;
+
+int fail(const QString &message)
+{
+    QTextStream(stderr) << "zemra-cli compare: " << message << Qt::endl;
+    return ExitFailure;
+}
+
+// A tab, line end or backslash inside a name would break the columns.
+QString tsvText(const QString &s)
+{
+    QString r;
+    r.reserve(s.size());
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '\\': r += QLatin1String("\\\\"); break;
+        case '\t': r += QLatin1String("\\t"); break;
+        case '\r': r += QLatin1String("\\r"); break;
+        case '\n': r += QLatin1String("\\n"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+// Loads one snapshot as the window does: added to the viewer, then the base
+// walk for the first and the current-database load for every later one.
+QString loadSource(TZemra_ViewerInfo &viewer, const QString &fileName)
+{
+    QString refusal;
+    std::unique_ptr<TZemra_BaseItem> root;
+    try {
+        root = LoadFromFile(fileName, [&](const QString &m) { refusal = m; });
+    } catch (const EZemra_Error &e) {
+        return fileName + QLatin1String(": ") + e.Message();
+    }
+    auto *db = dynamic_cast<TZemra_Database *>(root.get());
+    if (!db)
+        return fileName + QLatin1String(": ") + (refusal.isEmpty() ? QStringLiteral("holds no database.") : refusal);
+    root.release();
+    std::unique_ptr<TZemra_Database> owned(db);
+    const bool isBase = viewer.Databases().Count() == 0;
+    const int pos = viewer.AddDatabase(std::move(owned));
+    if (pos < 0) // the database stays with `owned`
+        return fileName + QLatin1String(": the viewer takes no further database.");
+    const bool ok = isBase ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db);
+    if (!ok) {
+        viewer.RemoveDatabase(pos);
+        return fileName + QLatin1String(": loading into the viewer was stopped.");
+    }
+    return QString();
+}
+
+} // namespace
+
+int cmdCompare(const QStringList &args)
+{
+    bool json = false;
+    QStringList sources;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--json"))
+            json = true;
+        else
+            sources << a;
+    }
+    if (sources.size() < 2 || sources.size() > ViewerInfo_MaxDatabaseCount + 1)
+        return usageError(*findCommand(QStringLiteral("compare")));
+
+    TZemra_ViewerInfo viewer;
+    for (const QString &s : sources) {
+        const QString error = loadSource(viewer, s);
+        if (!error.isEmpty())
+            return fail(error);
+    }
+
+    const RowTable &t = *viewer.DataSets(0);
+    const int fixed[] = {iiId, iiParent, iiLevel, iiType, iiOwner, iiName};
+    const int dbCount = viewer.Databases().Count();
+    std::vector<int> eqFields;
+    QStringList names;
+    for (int f : fixed)
+        names << ItemDBInfosBaseFieldName(f);
+    for (int d = 0; d < dbCount; ++d) {
+        eqFields.push_back(viewer.RedirectField(d, iiEquality));
+        names << viewer.Databases().PreFix(d) + ItemDBInfosBaseFieldName(iiEquality);
+    }
+
+    QByteArray bytes;
+    if (json) {
+        QJsonArray rows;
+        for (int p = 0; p < t.rowCount(); ++p) {
+            QJsonObject o;
+            int k = 0;
+            for (int f : fixed) {
+                const QString &n = names[k++];
+                if (t.isNull(p, f))
+                    o.insert(n, QJsonValue::Null);
+                else if (f == iiType || f == iiOwner || f == iiName)
+                    o.insert(n, t.textValue(p, f));
+                else
+                    o.insert(n, t.intValue(p, f));
+            }
+            for (int f : eqFields) {
+                const QString &n = names[k++];
+                o.insert(n, t.isNull(p, f) ? QJsonValue(QJsonValue::Null) : QJsonValue(t.intValue(p, f)));
+            }
+            rows.append(o);
+        }
+        bytes = QJsonDocument(rows).toJson(QJsonDocument::Indented);
+    } else {
+        QString out = names.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        for (int p = 0; p < t.rowCount(); ++p) {
+            bool first = true;
+            auto cell = [&](int f) {
+                if (!first)
+                    out += QLatin1Char('\t');
+                first = false;
+                if (!t.isNull(p, f))
+                    out += tsvText(t.value(p, f).toString());
+            };
+            for (int f : fixed)
+                cell(f);
+            for (int f : eqFields)
+                cell(f);
+            out += QLatin1Char('\n');
+        }
+        bytes = out.toUtf8();
+    }
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+    return ExitOk;
+}
+
+} // namespace zemra::cli

@@ -1,0 +1,29 @@
+// Change marking: recomputing an item's equality state in its row and up
+// the tree, and changing an item's field together with its row.
+#pragma once
+
+#include "model/baseitem.h"
+
+#include <QVariant>
+
+namespace zemra::viewer {
+
+// Recomputes the item's state against the base object of its row and
+// writes it, then does the same for its ancestors below the database.
+// A call made while one is running (from a change notification, say)
+// returns at once.
+void CheckEquality(model::TZemra_BaseItem *AItem);
+
+// Changes iiIsFactory, iiIsUser, iiWithData, iiSelected (the flag texts) or
+// iiCreateSQL (the stored create text) in the item and its row, then runs
+// CheckEquality. Any other index raises EZemra_Error "<base name> Can Not Change.".
+void ChangeValueOf(model::TZemra_BaseItem *AItem, int AIndex, const QVariant &ANewValue);
+
+// Writes one field of AItem's database in the row AItemDsId of the table of
+// AItem's level; the table's current row stays where it was. A missing row
+// writes nothing. Indexes other than iiEquality, iiIsFactory, iiIsUser,
+// iiWithData, iiCreateSQL and iiSelected raise EZemra_Error
+// "<base name> Can Not Change [DataSet]." and leave the row unchanged.
+void ChangeValueOfDataSet(int AIndex, const QVariant &ANewValue, int AItemDsId, model::TZemra_BaseItem *AItem);
+
+} // namespace zemra::viewer

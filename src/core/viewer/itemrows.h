@@ -1,0 +1,50 @@
+// The item side of the viewer: how an item finds, creates and writes its
+// row, and how placeholders are made for databases that lack an object.
+// These are operations of the item classes; groups answer differently
+// from other items, which the functions decide by the item's class.
+#pragma once
+
+#include "model/baseitem.h"
+#include "viewer/rowtable.h"
+
+namespace zemra::viewer {
+
+// A group (TZemra_BaseItems or a subclass).
+bool IsGroup(const model::TZemra_BaseItem *AItem);
+// A group with at least one member; any other item answers true.
+bool HasMembers(const model::TZemra_BaseItem *AItem);
+// The Type value of a group class (Columns, Indexs, ...), letter case ignored.
+bool IsGroupTypeValue(const QString &AType);
+
+// The key under which a row is found: parent row id, type, owner and name,
+// letter case ignored; a group row is keyed without its name.
+QString RowKey(qint64 AParentId, const QString &AType, const QString &AOwner, const QString &AName);
+
+// The position of the item's row in ADs (-1 when none): a row under the
+// parent's row with the item's type, schema and name.
+int FindAsChildItemIn(const model::TZemra_BaseItem *AItem, const RowTable &ADs);
+// The same for an item without a parent: type, schema and name only.
+int FindItemIn(const model::TZemra_BaseItem *AItem, const RowTable &ADs);
+
+// Writes the item's flags and object reference into its database's fields
+// of the current row of ADataSet (table 0 when null), creating the row
+// first when needed. False when the table is closed, the item has no
+// viewer, or the item is a group without members. The caller posts.
+bool SetTo(model::TZemra_BaseItem *AItem, RowTable *ADataSet = nullptr);
+// Finds or creates the item's row and writes its fields and equality state;
+// answers the row id, 0 without a viewer record, -1 for a group without
+// members.
+int AddItemTo(RowTable *ADs, model::TZemra_BaseItem *AItem);
+// The state a current item gets when its database is loaded: ARowFound
+// tells whether its row already existed, ABaseItem is the base's object in
+// that row (null for none).
+int LoadEqualityState(bool ARowFound, const model::TZemra_BaseItem *ABaseItem,
+                      const model::TZemra_BaseItem *AItem);
+
+// TZemra_Null's class operation: for every database shown that has no
+// entry in the item's index record, the counterpart that database's parent
+// already has, or else a new placeholder under that parent. Answers the
+// base's entry of the record.
+model::TZemra_BaseItem *AddToDB(model::TZemra_BaseItem *AItem);
+
+} // namespace zemra::viewer

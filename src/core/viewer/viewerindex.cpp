@@ -1,0 +1,115 @@
+// Entering items into the viewer index.
+#include "viewer/viewerindex.h"
+
+#include "model/database.h"
+#include "viewer/itemrows.h"
+#include "viewer/viewerinfo.h"
+
+namespace zemra::viewer {
+
+using namespace zemra::model;
+
+void TViewerInfoIndexRec::SetDsId(int AValue)
+{
+    FDsId = AValue;
+    for (TZemra_BaseItem *item : DBItems)
+        if (item)
+            item->SetDsId(AValue);
+}
+
+QString TViewerInfoIndex::KeyOf(int AParentIndex, const TZemra_BaseItem *AItem)
+{
+    const QChar sep(0x1F);
+    return QString::number(AParentIndex) + sep + QString::number(quintptr(AItem->ItemType()), 16) + sep
+        + FoldText(AItem->Schema()) + sep + FoldText(AItem->Name());
+}
+
+void TViewerInfoIndex::Grow(TViewerInfoIndexRec &ARec, int ACount) const
+{
+    if (int(ARec.DBItems.size()) < ACount)
+        ARec.DBItems.resize(size_t(ACount), nullptr);
+}
+
+// A database goes into record 0 at its viewer position. Any other item
+// joins the record whose base item has the same parent record, class,
+// schema and name, or a new record; its database's entry must be free.
+TZemra_BaseItem *TViewerInfoIndex::Add(TZemra_BaseItem *AItem, TZemra_ViewerInfo &AViewer)
+{
+    if (!AItem)
+        return nullptr;
+    if (AItem->InfoIndex() >= 0)
+        return AItem->InfoIndex() < Count() && !Items(AItem->InfoIndex()).DBItems.empty()
+            ? Items(AItem->InfoIndex()).DBItems[0]
+            : nullptr;
+    const int dbCount = AViewer.Databases().Count();
+    if (auto *db = dynamic_cast<TZemra_Database *>(AItem)) {
+        const int pos = db->ViewerIndex();
+        if (pos < 0)
+            return nullptr;
+        if (FRecs.empty())
+            FRecs.emplace_back();
+        for (TViewerInfoIndexRec &r : FRecs)
+            Grow(r, std::max(dbCount, pos + 1));
+        TViewerInfoIndexRec &rec = FRecs[0];
+        if (rec.DBItems[size_t(pos)] && rec.DBItems[size_t(pos)] != db)
+            return nullptr;
+        rec.DBItems[size_t(pos)] = db;
+        db->SetInfoIndex(0);
+        return rec.DBItems[0];
+    }
+    const TZemra_Database *db = AItem->DataBase();
+    const int pos = db ? db->ViewerIndex() : -1;
+    if (pos < 0)
+        return nullptr;
+    const int parentIndex = AItem->Parent() ? AItem->Parent()->InfoIndex() : -1;
+    const QString key = KeyOf(parentIndex, AItem);
+    int r = FByBaseItem.value(key, -1);
+    if (r < 0) {
+        FRecs.emplace_back();
+        r = Count() - 1;
+    }
+    TViewerInfoIndexRec &rec = FRecs[size_t(r)];
+    Grow(rec, std::max(dbCount, pos + 1));
+    if (rec.DBItems[size_t(pos)] && rec.DBItems[size_t(pos)] != AItem)
+        return nullptr;
+    rec.DBItems[size_t(pos)] = AItem;
+    AItem->SetInfoIndex(r);
+    AItem->SetDsId(rec.DsId());
+    if (pos == 0 && !FByBaseItem.contains(key))
+        FByBaseItem.insert(key, r);
+    return AddToDB(AItem);
+}
+
+void TViewerInfoIndex::Clear()
+{
+    for (TViewerInfoIndexRec &r : FRecs)
+        for (TZemra_BaseItem *item : r.DBItems)
+            if (item)
+                item->SetInfoIndex(-1);
+    FRecs.clear();
+    FByBaseItem.clear();
+}
+
+void TViewerInfoIndex::RemovePosition(int APosition)
+{
+    for (TViewerInfoIndexRec &r : FRecs) {
+        if (APosition < 0 || APosition >= int(r.DBItems.size()))
+            continue;
+        if (TZemra_BaseItem *item = r.DBItems[size_t(APosition)])
+            item->SetInfoIndex(-1);
+        r.DBItems.erase(r.DBItems.begin() + APosition);
+    }
+    // Records are found by their base item, which may just have changed.
+    if (APosition == 0) {
+        FByBaseItem.clear();
+        for (int i = 1; i < Count(); ++i) {
+            const TViewerInfoIndexRec &r = FRecs[size_t(i)];
+            if (!r.DBItems.empty() && r.DBItems[0]) {
+                const TZemra_BaseItem *p = r.DBItems[0]->Parent();
+                FByBaseItem.insert(KeyOf(p ? p->InfoIndex() : -1, r.DBItems[0]), i);
+            }
+        }
+    }
+}
+
+} // namespace zemra::viewer
