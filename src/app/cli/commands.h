@@ -26,5 +26,6 @@ const Command *findCommand(const QString &name);
 int cmdDiff(const QStringList &args);
 int cmdTree(const QStringList &args);
 int cmdResave(const QStringList &args);
+int cmdCompare(const QStringList &args);
 
 } // namespace zemra::cli

@@ -14,6 +14,7 @@ static const Command kCommands[] = {
     {"diff", "FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats]", "compares two text files line by line (exit 0 equal, 1 different, 2 trouble)", cmdDiff},
     {"tree", "IN.zmx", "prints the item tree of a snapshot, one item a line", cmdTree},
     {"resave", "IN.zmx OUT.zmx", "reads a snapshot and writes it again", cmdResave},
+    {"compare", "[--json] SOURCE SOURCE...", "loads up to eleven snapshots into the viewer, the first as the base, and prints every row with each database's equality state", cmdCompare},
 };
 
 const Command *findCommand(const QString &name)
