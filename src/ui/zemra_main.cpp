@@ -444,6 +444,14 @@ bool TZemra_Main::loadSnapshotFile(const QString &fileName)
     return true;
 }
 
+int TZemra_Main::loadSnapshotFiles(const QStringList &fileNames)
+{
+    int added = 0;
+    for (const QString &f : fileNames)
+        added += loadSnapshotFile(f) ? 1 : 0;
+    return added;
+}
+
 void TZemra_Main::SaveSnapshot_AExecute()
 {
     const TZemra_ActionGuard guard = guardCommand(SaveSnapshot_A);

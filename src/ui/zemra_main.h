@@ -69,6 +69,9 @@ public:
     // database it holds (the first one loaded becomes the base). Failures
     // are shown in a box; then nothing is added. True when one was added.
     bool loadSnapshotFile(const QString &fileName);
+    // Loads each file in turn as loadSnapshotFile does; a failed one is
+    // reported and the next one follows. Returns the number added.
+    int loadSnapshotFiles(const QStringList &fileNames);
     // Save Snapshot without its dialog: writes the focused database with
     // the chosen options. Failures are shown in a box. True when written.
     bool saveSnapshotFile(const QString &fileName);

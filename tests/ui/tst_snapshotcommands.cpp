@@ -27,6 +27,7 @@ private slots:
     void init();
     void cleanup();
     void loadBaseThenCurrent();
+    void loadFilesInOrder();
     void loadCommandDialog();
     void loadCommandCancelled();
     void badFileKeepsLoaded_data();
@@ -77,6 +78,20 @@ void TestSnapshotCommands::loadBaseThenCurrent()
     QVERIFY(w->UpdateDatabase_A->isEnabled());
     QVERIFY(w->UpdateCollation_A->isEnabled());
     QCOMPARE(log.all(), QStringList());
+}
+
+// As the program loads its arguments: in order, the first good one the
+// base, a bad one reported and skipped.
+void TestSnapshotCommands::loadFilesInOrder()
+{
+    const QStringList files{dataFile("shop_ref.zmx"), dataFile("unknown_class.zmx"),
+                            dataFile("shop.zmx")};
+    QCOMPARE(w->loadSnapshotFiles(files), 2);
+    QCOMPARE(w->databaseCount(), 2);
+    QCOMPARE(w->database(0)->Name(), QString("ShopRef"));
+    QCOMPARE(w->database(1)->Name(), QString("Shop"));
+    QCOMPARE(log.errors, QStringList{"\"TZemra_Gadget\" class not defined."});
+    QCOMPARE(w->focusedDatabase(), 1);
 }
 
 void TestSnapshotCommands::loadCommandDialog()

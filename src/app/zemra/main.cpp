@@ -20,8 +20,7 @@ int main(int argc, char **argv)
     // Load once the event loop runs, so that the window is up and the boxes
     // of a failed load have a parent on screen.
     QTimer::singleShot(0, &window, [&window, files = cmd.snapshotFiles] {
-        for (const QString &f : files)
-            window.loadSnapshotFile(f);
+        window.loadSnapshotFiles(files);
     });
     return app.exec();
 }
