@@ -106,6 +106,8 @@ model::TZemra_Database *TZemra_Main::database(int index) const
 
 int TZemra_Main::addDatabase(std::unique_ptr<model::TZemra_Database> db)
 {
+    if (!db)
+        return -1;
     const int index = databaseCount();
     db->SetViewerIndex(index);
     m_databases.push_back(std::move(db));

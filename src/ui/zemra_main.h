@@ -62,7 +62,7 @@ public:
     int databaseCount() const { return int(m_databases.size()); }
     model::TZemra_Database *database(int index) const;
     // Appends a loaded database and focuses it, as the grid does with the
-    // band of a new database. Returns its position.
+    // band of a new database. Returns its position (-1 for no database).
     int addDatabase(std::unique_ptr<model::TZemra_Database> db);
 
     // Load Snapshot without its dialog: reads the file and appends the
