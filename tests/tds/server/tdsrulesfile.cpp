@@ -21,7 +21,8 @@ Value jsonValue(const QJsonValue &v)
   case QJsonValue::Bool: return v.toBool();
   case QJsonValue::Double: {
     const double d = v.toDouble();
-    if (std::floor(d) == d && std::fabs(d) < 9.0e15)
+    // Whole numbers up to 2^53 - 1 are exact in JSON; larger ones belong in strings.
+    if (std::floor(d) == d && std::fabs(d) <= 9007199254740991.0)
       return qint64(d);
     return d;
   }

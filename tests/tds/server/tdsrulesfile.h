@@ -14,7 +14,8 @@
 // Column types: nvarchar(n|max), varchar(n|max), int, bigint, smallint,
 // tinyint, bit, decimal(p,s), datetime, uniqueidentifier; "nullable"
 // defaults to true. Values: null, numbers, true/false, and strings (also
-// for decimals, datetimes as ISO text, and uniqueidentifiers). Output keys
+// for decimals, datetimes as ISO text, uniqueidentifiers, and integers
+// beyond 2^53 - 1, which JSON numbers cannot hold exactly). Output keys
 // are declared names ("@P1") or 1-based positions ("1").
 #pragma once
 

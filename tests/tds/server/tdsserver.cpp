@@ -171,6 +171,9 @@ void TdsTestServer::Impl::acceptLoop()
     const quint16 spid = m_nextSpid++;
     raw->thread = std::thread([this, raw, spid] {
       Session(raw->fd, m_wakeFd, spid, this).run();
+      // The client sees the end now; the descriptor is closed when the
+      // thread is joined.
+      ::shutdown(raw->fd, SHUT_RDWR);
       log(QStringLiteral("spid %1: session ended").arg(spid));
       raw->finished = true;
     });
@@ -214,13 +217,14 @@ void TdsTestServer::stop() { d->stop(); }
 quint16 TdsTestServer::port() const { return d->m_port; }
 
 namespace {
-// A connection string value, in braces when it holds characters that
-// would end or open one.
+// A connection string value, in braces when it holds ';', '{' or '}' or
+// blanks at its ends. FreeTDS does not undo doubled braces: a braced value
+// runs to the first '}' followed by ';' or the end, so "};" cannot be sent.
 QString odbcValue(const QString &v)
 {
   if (!v.contains(';') && !v.contains('{') && !v.contains('}') && v.trimmed() == v)
     return v;
-  return QStringLiteral("{%1}").arg(QString(v).replace(QStringLiteral("}"), QStringLiteral("}}")));
+  return QStringLiteral("{%1}").arg(v);
 }
 } // namespace
 

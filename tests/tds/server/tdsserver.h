@@ -60,7 +60,9 @@ public:
   quint16 port() const;
 
   // "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=...;UID=...;PWD=...;
-  // DATABASE=<first database>;TDS_Version=7.4;ClientCharset=UTF-8"
+  // DATABASE=<first database>;TDS_Version=7.4;ClientCharset=UTF-8",
+  // values in braces when they hold ';', '{' or '}' (FreeTDS cannot take
+  // a value that holds "};").
   QString connectionString() const;
 
   void addRule(const Rule &rule);

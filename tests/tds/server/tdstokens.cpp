@@ -2,6 +2,7 @@
 #include "tdstokens.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -717,10 +718,17 @@ QString writeValue(Writer &out, const WireType &t, const Value &value)
     return {};
   }
   case TypeGuid: {
-    const QUuid u = value.metaType().id() == QMetaType::QUuid ? value.toUuid()
-                                                               : QUuid::fromString(value.toString().trimmed());
-    if (u.isNull() && value.toString().trimmed() != QStringLiteral("00000000-0000-0000-0000-000000000000"))
-      return fitError(t, value);
+    QUuid u;
+    if (value.metaType().id() == QMetaType::QUuid) {
+      u = value.toUuid();
+    } else {
+      // fromString() answers a null uuid for bad text as well as for zeros.
+      const QString text = value.toString().trimmed();
+      u = QUuid::fromString(text);
+      static const QRegularExpression zero(QStringLiteral("^\\{?0{8}-0{4}-0{4}-0{4}-0{12}\\}?$"));
+      if (u.isNull() && !zero.match(text).hasMatch())
+        return fitError(t, value);
+    }
     out.u8(16);
     out.bytes(guidBytes(u));
     return {};

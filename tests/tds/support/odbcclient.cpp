@@ -133,6 +133,18 @@ SQLRETURN OdbcStatement::bindInt(int number, const QVariant &value)
                           b.data.data(), 0, &b.indicator);
 }
 
+void OdbcStatement::setInt(int number, int value)
+{
+  for (auto it = m_bound.rbegin(); it != m_bound.rend(); ++it) {
+    if (it->number == number && it->data.size() == sizeof(SQLINTEGER)) {
+      const SQLINTEGER v = value;
+      std::memcpy(it->data.data(), &v, sizeof v);
+      it->indicator = 0;
+      return;
+    }
+  }
+}
+
 SQLRETURN OdbcStatement::bindBit(int number, const QVariant &value)
 {
   const unsigned char v = value.toBool() ? 1 : 0;

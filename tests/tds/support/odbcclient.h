@@ -74,6 +74,9 @@ public:
   SQLRETURN bindWText(int number, const QVariant &value, SQLULEN columnSize = 0);
   SQLRETURN bindText(int number, const QVariant &value, SQLULEN columnSize = 0);  // SQL_C_CHAR, UTF-8 -> SQL_VARCHAR
   SQLRETURN bindInt(int number, const QVariant &value);
+  // Changes the value in the buffer bound last for `number` by bindInt(),
+  // without binding again.
+  void setInt(int number, int value);
   SQLRETURN bindBit(int number, const QVariant &value);
   // An input/output SQL_INTEGER parameter; its value is read by outputInt().
   SQLRETURN bindIntOutput(int number, int initial);
