@@ -83,6 +83,23 @@ private slots:
             QVERIFY2(ds->Value(f).isNull(), qPrintable(ds->Field(f).Name));
     }
 
+    void longTextsArriveWhole()
+    {
+        QString text;
+        for (int i = 0; i < 8000; ++i)
+            text += QChar('a' + i % 26);
+        server->addRule(Rule::exact("SELECT Text FROM syscomments",
+                                    Reply(ResultSet{Column::varchar("Text", 8000), Column::nvarchar("N", 4000),
+                                                        Column::nvarchar("Empty", 10)}
+                                              .row({text, text.left(4000), ""}))));
+        auto c = Connect();
+        auto ds = c->Execute({"SELECT Text FROM syscomments", {}}).TakeLastResultSet();
+        QCOMPARE(ds->AsString("Text"), text);
+        QCOMPARE(ds->AsString("N"), text.left(4000));
+        QVERIFY(!ds->IsNull("Empty"));
+        QCOMPARE(ds->AsString("Empty"), QString(""));
+    }
+
     void batchAnswersItsLastResultSet()
     {
         server->addRule(Rule::prefix(" Declare @Ver",
