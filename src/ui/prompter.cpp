@@ -9,24 +9,25 @@ namespace zemra::ui {
 
 TZemra_Prompter::~TZemra_Prompter() = default;
 
-static QString boxTitle()
+// Boxes carry the caption of the window they belong to.
+static QString boxTitle(QWidget *parent)
 {
-    return QApplication::applicationDisplayName();
+    return parent ? parent->window()->windowTitle() : QApplication::applicationName();
 }
 
 void TZemra_Prompter::showMessage(QWidget *parent, const QString &text)
 {
-    QMessageBox::information(parent, boxTitle(), text);
+    QMessageBox::information(parent, boxTitle(parent), text);
 }
 
 void TZemra_Prompter::showError(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, boxTitle(), text);
+    QMessageBox::critical(parent, boxTitle(parent), text);
 }
 
 bool TZemra_Prompter::confirm(QWidget *parent, const QString &text, bool defaultYes)
 {
-    return QMessageBox::question(parent, boxTitle(), text, QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::question(parent, boxTitle(parent), text, QMessageBox::Yes | QMessageBox::No,
                                  defaultYes ? QMessageBox::Yes : QMessageBox::No)
            == QMessageBox::Yes;
 }

@@ -10,7 +10,6 @@ int main(int argc, char **argv)
     using namespace zemra::ui;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemra"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zemra"));
     QApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
 
     const TZemra_CommandLine cmd = TZemra_CommandLine::parse(app.arguments().mid(1));
