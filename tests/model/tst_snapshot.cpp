@@ -554,8 +554,8 @@ void TestSnapshot::errors_data()
                                           .arg(StrHex(QStringLiteral("<A Class=\"Other\"></A>"), true)))
                                << "TZemra_AuxiliaryInfo.CreateFromXML: Unknown Class!";
     QTest::newRow("bad xml") << doc(R"(<A Class="TZemra_Table">)")
-                             << "The snapshot is not well-formed XML: Start-end tags mismatch (at offset 102).";
-    QTest::newRow("empty text") << QString() << "The snapshot is not well-formed XML: No document element found (at offset 0).";
+                             << "The snapshot is not well-formed XML: Start-end tags mismatch (at character 102).";
+    QTest::newRow("empty text") << QString() << "The snapshot is not well-formed XML: No document element found (at character 0).";
     QString deep;
     for (int i = 0; i < 300; ++i)
         deep += QLatin1String("<A Class=\"TZemra_BaseItem\">");

@@ -442,13 +442,17 @@ void TZemra_BaseItem::SetFromString_Items(const TZemra_AttNodes &AttNodes)
         FItems.push_back(c.CreateNode(this));
 }
 
-static std::unique_ptr<TZemra_BaseItem> parseDocument(pugi::xml_document &ADoc, const pugi::xml_parse_result &AResult,
-                                                      const TZemra_MessageHandler &AOnMessage)
+// AUtf8Prefix: the text up to the parser's offset, as the parser saw it
+// (UTF-8), so that the error names a character position.
+[[noreturn]] static void parseError(const pugi::xml_parse_result &AResult, const QByteArray &AUtf8Prefix)
 {
-    if (!AResult)
-        throw EZemra_Error(QStringLiteral("The snapshot is not well-formed XML: %1 (at offset %2).")
-                               .arg(QString::fromUtf8(AResult.description()))
-                               .arg(qlonglong(AResult.offset)));
+    throw EZemra_Error(QStringLiteral("The snapshot is not well-formed XML: %1 (at character %2).")
+                           .arg(QString::fromUtf8(AResult.description()))
+                           .arg(QString::fromUtf8(AUtf8Prefix).size()));
+}
+
+static std::unique_ptr<TZemra_BaseItem> buildTree(pugi::xml_document &ADoc, const TZemra_MessageHandler &AOnMessage)
+{
     pugi::xml_node first = ADoc.document_element().first_child();
     if (!first)
         return nullptr;
@@ -464,7 +468,9 @@ std::unique_ptr<TZemra_BaseItem> CreateFromText(const QString &AXML, const TZemr
     pugi::xml_document doc;
     const pugi::xml_parse_result res =
         doc.load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
-    return parseDocument(doc, res, AOnMessage);
+    if (!res)
+        parseError(res, utf8.left(qsizetype(res.offset)));
+    return buildTree(doc, AOnMessage);
 }
 
 std::unique_ptr<TZemra_BaseItem> CreateFromLines(const QStringList &AXML, const TZemra_MessageHandler &AOnMessage)
@@ -491,7 +497,23 @@ std::unique_ptr<TZemra_BaseItem> CreateFromBytes(const QByteArray &ABytes, const
     pugi::xml_document doc;
     const pugi::xml_parse_result res =
         doc.load_buffer(ABytes.constData() + skip, size_t(n - skip), kParseOptions, enc);
-    return parseDocument(doc, res, AOnMessage);
+    if (!res) {
+        const QByteArray body = ABytes.mid(skip);
+        QString text;
+        if (enc == pugi::encoding_utf16_le)
+            text = QString::fromUtf16(reinterpret_cast<const char16_t *>(body.constData()), body.size() / 2);
+        else if (enc == pugi::encoding_utf16_be) {
+            QByteArray swapped = body;
+            for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
+                std::swap(swapped[i], swapped[i + 1]);
+            text = QString::fromUtf16(reinterpret_cast<const char16_t *>(swapped.constData()), swapped.size() / 2);
+        } else if (enc == pugi::encoding_utf8)
+            text = QString::fromUtf8(body);
+        else
+            text = QString::fromLatin1(body);
+        parseError(res, text.toUtf8().left(qsizetype(res.offset)));
+    }
+    return buildTree(doc, AOnMessage);
 }
 
 std::unique_ptr<TZemra_BaseItem> LoadFromStream(QIODevice &AStream, const TZemra_MessageHandler &AOnMessage)
