@@ -18,6 +18,7 @@ private slots:
     void hashOptions();
     void classes_data();
     void classes();
+    void narrowAndWide();
     void classesAtScale();
     void textLines_data();
     void textLines();
@@ -119,25 +120,51 @@ void TestLines::classes()
         got << one.Add(l);
     QCOMPARE(got, expected);
 
-    std::vector<QStringView> views(lines.begin(), lines.end());
-    std::vector<int32_t> all(views.size());
+    // The same lines read from a file, as single bytes where they are ASCII.
+    TTextLines text;
+    QString error;
+    QVERIFY(text.SetData((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &error));
+    QCOMPARE(text.Count(), lines.size());
+    std::vector<int32_t> all(static_cast<size_t>(text.Count()));
     TLineClasses many(ignoreCase, ignoreBlanks);
-    many.AddAll(views.data(), qsizetype(views.size()), all.data());
+    many.AddAll(text, all.data());
     QCOMPARE(QList<int>(all.begin(), all.end()), expected);
+}
+
+void TestLines::narrowAndWide()
+{
+    // An ASCII file is kept as bytes, the other is decoded; equal lines
+    // still fall into one class.
+    TTextLines ascii, wide;
+    QString error;
+    QVERIFY(ascii.SetData("GO\nselect 1\nx'\n", &error));
+    QVERIFY(wide.SetData(QStringLiteral("select 1\nx\u0627\nGO\nx'\n").toUtf8(), &error));
+    QVERIFY(ascii.IsNarrow());
+    QVERIFY(!wide.IsNarrow());
+    TLineClasses c(false, false);
+    std::vector<int32_t> a(3), b(4);
+    c.AddAll(ascii, a.data());
+    c.AddAll(wide, b.data());
+    QCOMPARE(QList<int>(a.begin(), a.end()), (QList<int>{0, 1, 2}));
+    QCOMPARE(QList<int>(b.begin(), b.end()), (QList<int>{1, 3, 0, 2}));
+    QCOMPARE(c.Add(QStringView(u"GO")), 0);
+    QCOMPARE(c.Add(QLatin1StringView("select 1")), 1);
 }
 
 void TestLines::classesAtScale()
 {
     // Enough lines to make the table grow several times; every line occurs
     // twice, the copies after all originals.
-    QStringList lines;
-    for (int i = 0; i < 50000; ++i)
-        lines << QStringLiteral("line %1").arg(i * 7919 % 50000);
-    lines += lines;
-    std::vector<QStringView> views(lines.begin(), lines.end());
-    std::vector<int32_t> classes(views.size());
+    QByteArray data;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 50000; ++i)
+            data += "line " + QByteArray::number(i * 7919 % 50000) + '\n';
+    TTextLines text;
+    QString error;
+    QVERIFY(text.SetData(data, &error));
+    std::vector<int32_t> classes(static_cast<size_t>(text.Count()));
     TLineClasses c(false, false);
-    c.AddAll(views.data(), qsizetype(views.size()), classes.data());
+    c.AddAll(text, classes.data());
     QCOMPARE(c.Count(), 50000);
     for (int i = 0; i < 50000; ++i) {
         QCOMPARE(classes[size_t(i)], i);
@@ -149,29 +176,36 @@ void TestLines::textLines_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("narrow");
 
-    QTest::newRow("empty") << QByteArray() << QStringList{};
-    QTest::newRow("UTF-8 without mark") << QByteArray("a\n\xc3\xa9t\xc3\xa9\n") << QStringList{"a", QString::fromUtf16(u"\u00e9t\u00e9")};
-    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbf" "x\ny") << QStringList{"x", "y"};
-    QTest::newRow("UTF-16 LE") << QByteArray("\xff\xfe" "a\0\n\0b\0", 8) << QStringList{"a", "b"};
-    QTest::newRow("UTF-16 BE") << QByteArray("\xfe\xff\0a\0\r\0\n\0b", 10) << QStringList{"a", "b"};
-    QTest::newRow("CR LF and blank lines") << QByteArray("a\r\n\r\n\nb\r\n") << QStringList{"a", "", "", "b"};
-    QTest::newRow("lone CR stays in the line") << QByteArray("a\rb\n") << QStringList{"a\rb"};
-    QTest::newRow("one empty line") << QByteArray("\n") << QStringList{""};
-    QTest::newRow("tabs and trailing blanks kept") << QByteArray("\ta \n") << QStringList{"\ta "};
+    QTest::newRow("empty") << QByteArray() << QStringList{} << true;
+    QTest::newRow("UTF-8 without mark") << QByteArray("a\n\xc3\xa9t\xc3\xa9\n")
+                                        << QStringList{"a", QString::fromUtf16(u"\u00e9t\u00e9")} << false;
+    QTest::newRow("ASCII with mark") << QByteArray("\xef\xbb\xbf" "x\ny") << QStringList{"x", "y"} << true;
+    QTest::newRow("UTF-16 LE") << QByteArray("\xff\xfe" "a\0\n\0b\0", 8) << QStringList{"a", "b"} << false;
+    QTest::newRow("UTF-16 BE") << QByteArray("\xfe\xff\0a\0\r\0\n\0b", 10) << QStringList{"a", "b"} << false;
+    QTest::newRow("UTF-16 with CR LF") << QByteArray("\xff\xfe" "a\0\r\0\n\0\r\0\n\0", 12)
+                                       << QStringList{"a", ""} << false;
+    QTest::newRow("CR LF and blank lines") << QByteArray("a\r\n\r\n\nb\r\n") << QStringList{"a", "", "", "b"} << true;
+    QTest::newRow("lone CR stays in the line") << QByteArray("a\rb\n") << QStringList{"a\rb"} << true;
+    QTest::newRow("one empty line") << QByteArray("\n") << QStringList{""} << true;
+    QTest::newRow("last line without break") << QByteArray("a\n\nb") << QStringList{"a", "", "b"} << true;
+    QTest::newRow("tabs and trailing blanks kept") << QByteArray("\ta \n") << QStringList{"\ta "} << true;
 }
 
 void TestLines::textLines()
 {
     QFETCH(QByteArray, data);
     QFETCH(QStringList, lines);
+    QFETCH(bool, narrow);
     TTextLines t;
     QString error;
     QVERIFY2(t.SetData(data, &error), qPrintable(error));
     QStringList got;
     for (qsizetype i = 0; i < t.Count(); ++i)
-        got << t.Line(i).toString();
+        got << t.Line(i);
     QCOMPARE(got, lines);
+    QCOMPARE(t.IsNarrow(), narrow);
 }
 
 void TestLines::textErrors()
@@ -195,7 +229,7 @@ void TestLines::textErrors()
     f.close();
     QVERIFY(t.Load(f.fileName(), &error));
     QCOMPARE(t.Count(), 2);
-    QCOMPARE(t.Line(1).toString(), QStringLiteral("two"));
+    QCOMPARE(t.Line(1), QStringLiteral("two"));
 }
 
 QTEST_APPLESS_MAIN(TestLines)

@@ -8,8 +8,10 @@
 #include <QStringEncoder>
 #include <QTextStream>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -45,6 +47,25 @@ public:
         }
         room(s.size() * 3);
         FLen = FEncode.appendToBuffer(FBuf.get() + FLen, s) - FBuf.get();
+    }
+    // ASCII text goes out as it is.
+    void text(QLatin1StringView s)
+    {
+        if (s.size() > kSlack) {
+            flush();
+            write(s.data(), s.size());
+            return;
+        }
+        room(s.size());
+        std::memcpy(FBuf.get() + FLen, s.data(), size_t(s.size()));
+        FLen += s.size();
+    }
+    void line(const TTextLines &t, qsizetype index)
+    {
+        if (t.IsNarrow())
+            text(t.Narrow(index));
+        else
+            text(t.Wide(index));
     }
     void ch(char c)
     {
@@ -128,10 +149,10 @@ int cmdDiff(const QStringList &args)
 
     // Lines become class numbers: equal numbers exactly for lines equal
     // under the options.
-    TLineClasses classes(ignoreCase, ignoreBlanks, n1 + n2);
+    TLineClasses classes(ignoreCase, ignoreBlanks, std::max(n1, n2));
     std::vector<int32_t> c1(static_cast<size_t>(n1)), c2(static_cast<size_t>(n2));
-    classes.AddAll(text1.Lines(), n1, c1.data());
-    classes.AddAll(text2.Lines(), n2, c2.data());
+    classes.AddAll(text1, c1.data());
+    classes.AddAll(text2, c2.data());
 
     TDiff diff;
     try {
@@ -158,10 +179,13 @@ int cmdDiff(const QStringList &args)
             if (r.Kind != ckDelete)
                 out.number(r.oldIndex2 + 1);
             out.ch('\t');
-            out.text(r.Kind == ckAdd ? text2.Line(r.oldIndex2) : text1.Line(r.oldIndex1));
+            if (r.Kind == ckAdd)
+                out.line(text2, r.oldIndex2);
+            else
+                out.line(text1, r.oldIndex1);
             if (r.Kind == ckModify) {
                 out.ch('\t');
-                out.text(text2.Line(r.oldIndex2));
+                out.line(text2, r.oldIndex2);
             }
             out.ch('\n');
         }

@@ -158,7 +158,14 @@ public:
         compareseq(0, FNA, 0, FNB);
         FDiagBuffer.reset();
         BDiagBuffer.reset();
-        return !FStopped;
+        if (FStopped)
+            return false;
+        if (FMapped) {
+            // The kept elements are those not yet marked, in order.
+            unmap(Changed1, head, n1, FRedChanged1);
+            unmap(Changed2, head, n2, FRedChanged2);
+        }
+        return true;
     }
 
     std::vector<uint8_t> Changed1, Changed2;
@@ -185,25 +192,21 @@ private:
         if (keepA == n1 && keepB == n2)
             return;
         FRedA.reserve(size_t(keepA));
-        FMapA.reserve(size_t(keepA));
         for (int i = 0; i < n1; ++i) {
-            if (seen.inB(a[i])) {
+            if (seen.inB(a[i]))
                 FRedA.push_back(a[i]);
-                FMapA.push_back(head + i);
-            } else {
+            else
                 Changed1[size_t(head + i)] = 1;
-            }
         }
         FRedB.reserve(size_t(keepB));
-        FMapB.reserve(size_t(keepB));
         for (int i = 0; i < n2; ++i) {
-            if (seen.inA(b[i])) {
+            if (seen.inA(b[i]))
                 FRedB.push_back(b[i]);
-                FMapB.push_back(head + i);
-            } else {
+            else
                 Changed2[size_t(head + i)] = 1;
-            }
         }
+        FRedChanged1.assign(size_t(keepA), 0);
+        FRedChanged2.assign(size_t(keepB), 0);
         FA = FRedA.data();
         FB = FRedB.data();
         FNA = keepA;
@@ -213,13 +216,20 @@ private:
 
     void markA(int from, int to)
     {
-        for (int i = from; i < to; ++i)
-            Changed1[size_t(FMapped ? FMapA[size_t(i)] : FBase + i)] = 1;
+        uint8_t *c = FMapped ? FRedChanged1.data() : Changed1.data() + FBase;
+        std::fill(c + from, c + to, 1);
     }
     void markB(int from, int to)
     {
-        for (int i = from; i < to; ++i)
-            Changed2[size_t(FMapped ? FMapB[size_t(i)] : FBase + i)] = 1;
+        uint8_t *c = FMapped ? FRedChanged2.data() : Changed2.data() + FBase;
+        std::fill(c + from, c + to, 1);
+    }
+    static void unmap(std::vector<uint8_t> &changed, int head, int n, const std::vector<uint8_t> &reduced)
+    {
+        size_t j = 0;
+        for (int i = head; i < head + n; ++i)
+            if (!changed[size_t(i)])
+                changed[size_t(i)] = reduced[j++];
     }
 
     bool stop()
@@ -336,7 +346,7 @@ private:
     int FNA = 0, FNB = 0, FBase = 0;
     bool FMapped = false;
     std::vector<T> FRedA, FRedB;
-    std::vector<int> FMapA, FMapB;
+    std::vector<uint8_t> FRedChanged1, FRedChanged2; // flags of the reduced sequences
 
     std::unique_ptr<int[]> FDiagBuffer, BDiagBuffer;
     int *FDiag = nullptr, *BDiag = nullptr;

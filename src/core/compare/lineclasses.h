@@ -4,6 +4,7 @@
 // value (a CRC collision, or code units with the same low byte).
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
@@ -12,34 +13,55 @@
 
 namespace zemra::compare {
 
+class TTextLines;
+
 class TLineClasses
 {
 public:
-    // expectedLines sizes the table up front (it grows as needed).
+    // expectedLines, the number of distinct lines expected, sizes the table
+    // up front (it grows as needed).
     TLineClasses(bool IgnoreCase, bool IgnoreBlanks, qsizetype expectedLines = 0);
 
     // The class of the line, numbered from 0 in order of first appearance.
-    // Without options the class keeps a view of its first line: that text
-    // must outlive this object.
+    // Without options a class keeps a view of its first line: that text
+    // must outlive this object. A Latin-1 line and a UTF-16 line of the
+    // same characters are the same line.
     int32_t Add(QStringView line);
+    int32_t Add(QLatin1StringView line);
 
-    // Classes of many lines at once (faster than Add one by one).
-    void AddAll(const QStringView *lines, qsizetype count, int32_t *classes);
+    // The classes of all lines of text, into classes[0 .. text.Count() - 1]
+    // (faster than Add line by line).
+    void AddAll(const TTextLines &text, int32_t *classes);
 
-    int Count() const { return int(FHashes.size()); }
+    int Count() const { return int(FTexts.size()); }
 
 private:
+    // A line as compared: UTF-16 or Latin-1 (the top bit of sizeAndKind).
+    struct Text {
+        static constexpr quint64 kNarrow = quint64(1) << 63;
+        const void *data;
+        quint64 sizeAndKind;
+        qsizetype size() const { return qsizetype(sizeAndKind & ~kNarrow); }
+        bool narrow() const { return sizeAndKind & kNarrow; }
+        static Text wide(const char16_t *p, qsizetype n) { return {p, quint64(n)}; }
+        static Text latin1(const char *p, qsizetype n) { return {p, quint64(n) | kNarrow}; }
+        bool operator==(const Text &o) const;
+    };
+    struct Slot {
+        uint32_t hash;
+        uint32_t cls; // class + 1; 0 marks a free slot
+    };
+
     bool normalizing() const { return FIgnoreCase || FIgnoreBlanks; }
-    int32_t insert(uint32_t hash, QStringView key, QString *normalized);
+    int32_t addNormalized(const QString &line);
+    int32_t insert(uint32_t hash, const Text &text, QString *owned);
     void grow();
 
     bool FIgnoreCase, FIgnoreBlanks;
-    // Open addressing: each slot holds a class number + 1 (0 is free).
-    std::vector<uint32_t> FSlots;
+    std::vector<Slot> FSlots;
     uint32_t FMask = 0;
-    std::vector<uint32_t> FHashes;    // per class
-    std::vector<QStringView> FTexts;  // per class, the line as compared
-    std::vector<QString> FOwned;      // per class, the normalized text when normalizing
+    std::vector<Text> FTexts;    // per class
+    std::vector<QString> FOwned; // the normalized texts when normalizing
 };
 
 } // namespace zemra::compare

@@ -1,57 +1,119 @@
-// Reading and splitting of text files.
+// Reading and splitting of text files. A file is mapped rather than copied
+// and ASCII text is used as it stands: large files are compared in the time
+// it takes to hash them, so every pass over the bytes counts.
 #include "compare/textlines.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace zemra::compare {
+
+namespace {
+
+bool isAscii(const char *p, qsizetype n)
+{
+    uint64_t any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    for (; i < n; ++i)
+        any |= uint8_t(p[i]);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+} // namespace
+
+TTextLines::TTextLines() = default;
+TTextLines::~TTextLines() = default;
 
 bool TTextLines::Load(const QString &fileName, QString *error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot open \"%1\": %2").arg(fileName, f.errorString());
+    FNarrow = nullptr;
+    FFile.reset();
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot open \"%1\": %2").arg(fileName, file->errorString());
         return false;
     }
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("cannot read \"%1\": %2").arg(fileName, f.errorString());
-        return false;
+    const qint64 size = file->size();
+    const uchar *mapped = size > 0 && !file->isSequential() ? file->map(0, size) : nullptr;
+    bool ok;
+    if (mapped) {
+        FFile = std::move(file);
+        ok = setBytes(reinterpret_cast<const char *>(mapped), qsizetype(size), error);
+        if (!FNarrow)
+            FFile.reset(); // decoded: the mapping is no longer needed
+    } else {
+        QByteArray data = file->readAll();
+        if (file->error() != QFileDevice::NoError) {
+            *error = QStringLiteral("cannot read \"%1\": %2").arg(fileName, file->errorString());
+            return false;
+        }
+        ok = SetData(data, error);
     }
-    if (!SetData(data, error)) {
+    if (!ok)
         *error = QStringLiteral("\"%1\": %2").arg(fileName, *error);
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 bool TTextLines::SetData(const QByteArray &data, QString *error)
 {
-    FLines.clear();
-    FText.clear();
-    const auto encoding = QStringConverter::encodingForData(data).value_or(QStringConverter::Utf8);
+    FFile.reset();
+    FBytes = data;
+    return setBytes(FBytes.constData(), FBytes.size(), error);
+}
+
+bool TTextLines::setBytes(const char *data, qsizetype size, QString *error)
+{
+    FNarrow = nullptr;
+    FWide.clear();
+    FStarts.assign(1, 1);
+    const QByteArrayView bytes(data, size);
+    const auto bom = QStringConverter::encodingForData(bytes);
+    const auto encoding = bom.value_or(QStringConverter::Utf8);
+    if (encoding == QStringConverter::Utf8) {
+        const qsizetype skip = bom ? 3 : 0;
+        if (isAscii(data + skip, size - skip)) {
+            FNarrow = data + skip;
+            split(FNarrow, size - skip);
+            return true;
+        }
+    }
     QStringDecoder decode(encoding); // drops the byte-order mark
-    FText = decode(data);
+    FWide = decode(bytes);
     if (decode.hasError()) {
         *error = QStringLiteral("not valid %1 text").arg(QLatin1String(QStringConverter::nameForEncoding(encoding)));
-        FText.clear();
+        FWide.clear();
         return false;
     }
-    const QStringView text(FText);
-    const qsizetype n = text.size();
-    FLines.reserve(size_t(n / 32 + 16));
+    split(reinterpret_cast<const char16_t *>(FWide.constData()), FWide.size());
+    return true;
+}
+
+template <typename C>
+void TTextLines::split(const C *text, qsizetype n)
+{
+    FStarts.clear();
+    FStarts.reserve(size_t(n / 40 + 16));
     qsizetype start = 0;
     while (start < n) {
-        qsizetype end = text.indexOf(u'\n', start);
-        const qsizetype next = end < 0 ? n : end + 1;
-        if (end < 0)
-            end = n;
-        if (end > start && text[end - 1] == u'\r')
-            --end;
-        FLines.push_back(text.sliced(start, end - start));
-        start = next;
+        FStarts.push_back(start);
+        const C *nl;
+        if constexpr (sizeof(C) == 1)
+            nl = static_cast<const C *>(std::memchr(text + start, '\n', size_t(n - start)));
+        else {
+            const qsizetype i = QStringView(text + start, n - start).indexOf(u'\n');
+            nl = i < 0 ? nullptr : text + start + i;
+        }
+        start = nl ? nl - text + 1 : n + 1;
     }
-    return true;
+    // The end of the last line, as if a line break followed it.
+    FStarts.push_back(start);
 }
 
 } // namespace zemra::compare

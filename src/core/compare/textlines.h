@@ -2,16 +2,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <vector>
+
+class QFile;
 
 namespace zemra::compare {
 
 class TTextLines
 {
 public:
+    TTextLines();
+    ~TTextLines();
+    TTextLines(const TTextLines &) = delete;
+    TTextLines &operator=(const TTextLines &) = delete;
+
     // Reads the file in one go; the encoding comes from its byte-order mark
     // (UTF-8, UTF-16 or UTF-32), UTF-8 without one. False with a message in
     // *error when the file cannot be read or is not valid text in its
@@ -21,13 +30,44 @@ public:
     bool SetData(const QByteArray &data, QString *error);
 
     // Lines end at LF or CR LF; a final line break adds no empty line.
-    qsizetype Count() const { return qsizetype(FLines.size()); }
-    QStringView Line(qsizetype index) const { return FLines[size_t(index)]; }
-    const QStringView *Lines() const { return FLines.data(); }
+    qsizetype Count() const { return qsizetype(FStarts.size()) - 1; }
+
+    // Text made only of ASCII characters is kept as it was read, one byte
+    // per character (Narrow); other text is decoded to UTF-16 (Wide).
+    bool IsNarrow() const { return FNarrow != nullptr; }
+    QLatin1StringView Narrow(qsizetype index) const
+    {
+        const auto [b, e] = span(index);
+        return QLatin1StringView(FNarrow + b, e - b);
+    }
+    QStringView Wide(qsizetype index) const
+    {
+        const auto [b, e] = span(index);
+        return QStringView(FWide.constData() + b, e - b);
+    }
+    QString Line(qsizetype index) const
+    {
+        return IsNarrow() ? QString(Narrow(index)) : Wide(index).toString();
+    }
 
 private:
-    QString FText;
-    std::vector<QStringView> FLines;
+    template <typename C> void split(const C *text, qsizetype n);
+    bool setBytes(const char *data, qsizetype size, QString *error);
+    std::pair<qsizetype, qsizetype> span(qsizetype index) const
+    {
+        const qsizetype b = FStarts[size_t(index)];
+        qsizetype e = FStarts[size_t(index) + 1] - 1;
+        if (e > b && (FNarrow ? FNarrow[e - 1] == '\r' : FWide[e - 1] == u'\r'))
+            --e;
+        return {b, e};
+    }
+
+    std::unique_ptr<QFile> FFile; // mapped while the narrow text points into it
+    QByteArray FBytes;            // the bytes when they could not be mapped
+    const char *FNarrow = nullptr;
+    QString FWide;
+    // Where each line starts, and one past the end of the text plus one.
+    std::vector<qsizetype> FStarts{1};
 };
 
 } // namespace zemra::compare

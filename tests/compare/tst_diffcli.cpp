@@ -1,0 +1,143 @@
+// zemra-cli diff run as a process on small files: its whole output, its
+// messages and its exit codes.
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QByteArray out, err;
+};
+
+Run runCli(const QString &dir, const QStringList &args)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QStringList{QStringLiteral("diff")} + args);
+    Run r;
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+        r.code = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+class TestDiffCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void compare_data();
+    void compare();
+    void errors_data();
+    void errors();
+
+private:
+    bool write(const QString &name, const QByteArray &data);
+    QTemporaryDir FDir;
+};
+
+bool TestDiffCli::write(const QString &name, const QByteArray &data)
+{
+    QFile f(FDir.filePath(name));
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+void TestDiffCli::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    QVERIFY(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")));
+}
+
+void TestDiffCli::compare_data()
+{
+    QTest::addColumn<QByteArray>("file1");
+    QTest::addColumn<QByteArray>("file2");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("code");
+
+    const QByteArray abcd("a\nb\nc\nd\n"), changed("a\nB\nc\nx\ny\n");
+    QTest::newRow("equal") << abcd << abcd << QStringList{}
+                           << QByteArray(" \t1\t1\ta\n \t2\t2\tb\n \t3\t3\tc\n \t4\t4\td\n") << 0;
+    QTest::newRow("changed, added") << abcd << changed << QStringList{}
+                                    << QByteArray(" \t1\t1\ta\n~\t2\t2\tb\tB\n \t3\t3\tc\n~\t4\t4\td\tx\n+\t\t5\ty\n")
+                                    << 1;
+    QTest::newRow("deleted") << changed << QByteArray("a\nc\ny\n") << QStringList{}
+                             << QByteArray(" \t1\t1\ta\n-\t2\t\tB\n \t3\t2\tc\n-\t4\t\tx\n \t5\t3\ty\n") << 1;
+    QTest::newRow("statistics") << abcd << changed << QStringList{"--stats"}
+                                << QByteArray("matches 2 adds 1 deletes 0 modifies 2\n") << 1;
+    QTest::newRow("statistics, equal") << abcd << abcd << QStringList{"--stats"}
+                                       << QByteArray("matches 4 adds 0 deletes 0 modifies 0\n") << 0;
+    QTest::newRow("both empty") << QByteArray() << QByteArray() << QStringList{} << QByteArray() << 0;
+    QTest::newRow("first empty") << QByteArray() << QByteArray("x\n\n") << QStringList{}
+                                 << QByteArray("+\t\t1\tx\n+\t\t2\t\n") << 1;
+    QTest::newRow("second empty") << QByteArray("x") << QByteArray() << QStringList{}
+                                  << QByteArray("-\t1\t\tx\n") << 1;
+    QTest::newRow("case and blanks differ") << QByteArray("SELECT a\n") << QByteArray("select\t A\n")
+                                            << QStringList{} << QByteArray("~\t1\t1\tSELECT a\tselect\t A\n") << 1;
+    QTest::newRow("case and blanks ignored") << QByteArray("SELECT a\n") << QByteArray("select\t A\n")
+                                             << QStringList{"--ignore-case", "--ignore-blanks"}
+                                             << QByteArray(" \t1\t1\tSELECT a\n") << 0;
+    QTest::newRow("blanks only ignored") << QByteArray("SELECT a\n") << QByteArray("select\t A\n")
+                                         << QStringList{"--ignore-blanks"}
+                                         << QByteArray("~\t1\t1\tSELECT a\tselect\t A\n") << 1;
+    // The two lines share their hash (low bytes) but are different lines.
+    QTest::newRow("shared low byte") << QByteArray("x\xd8\xa7\n") << QByteArray("x'\n") << QStringList{}
+                                     << QByteArray("~\t1\t1\tx\xd8\xa7\tx'\n") << 1;
+    QTest::newRow("UTF-16 against UTF-8, CR LF against LF")
+        << QByteArray("\xff\xfe" "a\0\xe9\0\r\0\n\0b\0", 12) << QByteArray("a\xc3\xa9\nb") << QStringList{}
+        << QByteArray(" \t1\t1\ta\xc3\xa9\n \t2\t2\tb\n") << 0;
+    QTest::newRow("options after --") << abcd << abcd << QStringList{"--stats", "--"}
+                                      << QByteArray("matches 4 adds 0 deletes 0 modifies 0\n") << 0;
+}
+
+void TestDiffCli::compare()
+{
+    QFETCH(QByteArray, file1);
+    QFETCH(QByteArray, file2);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, output);
+    QFETCH(int, code);
+    QVERIFY(write(QStringLiteral("one.txt"), file1));
+    QVERIFY(write(QStringLiteral("two.txt"), file2));
+    const Run r = runCli(FDir.path(), options + QStringList{"one.txt", "two.txt"});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, output);
+    QCOMPARE(r.code, code);
+}
+
+void TestDiffCli::errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("message");
+
+    const QByteArray usage("usage: zemra-cli diff FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats]\n");
+    QTest::newRow("missing file") << QStringList{"good.txt", "missing.txt"}
+                                  << QByteArray("zemra-cli diff: cannot open \"missing.txt\": No such file or directory\n");
+    QTest::newRow("not UTF-8") << QStringList{"bad.txt", "good.txt"}
+                               << QByteArray("zemra-cli diff: \"bad.txt\": not valid UTF-8 text\n");
+    QTest::newRow("a folder") << QStringList{"good.txt", "."} << QByteArray("zemra-cli diff: cannot open \".\"");
+    QTest::newRow("one file") << QStringList{"good.txt"} << usage;
+    QTest::newRow("three files") << QStringList{"good.txt", "good.txt", "good.txt"} << usage;
+    QTest::newRow("unknown option") << QStringList{"--brief", "good.txt", "good.txt"}
+                                    << "zemra-cli diff: unknown option \"--brief\"\n" + usage;
+}
+
+void TestDiffCli::errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, message);
+    QVERIFY(write(QStringLiteral("good.txt"), "fine\n"));
+    QVERIFY(write(QStringLiteral("bad.txt"), "fine\n\xc3(\n"));
+    const Run r = runCli(FDir.path(), args);
+    QVERIFY2(r.err.startsWith(message), r.err.constData());
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.code, 2);
+}
+
+QTEST_GUILESS_MAIN(TestDiffCli)
+#include "tst_diffcli.moc"
