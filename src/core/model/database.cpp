@@ -100,24 +100,28 @@ void TZemra_SQLServer::SetName(const QString &AValue)
 {
     TZemra_Database::SetName(AValue);
     FConnectionString.clear();
+    CloseConnection();
 }
 
 void TZemra_SQLServer::SetUserId(const QString &AValue)
 {
     TZemra_Database::SetUserId(AValue);
     FConnectionString.clear();
+    CloseConnection();
 }
 
 void TZemra_SQLServer::SetPassword(const QString &AValue)
 {
     TZemra_Database::SetPassword(AValue);
     FConnectionString.clear();
+    CloseConnection();
 }
 
 void TZemra_SQLServer::SetServer(const QString &AValue)
 {
     TZemra_Database::SetServer(AValue);
     FConnectionString.clear();
+    CloseConnection();
 }
 
 QString TZemra_SQLServer::ConnectionString() const

@@ -3,9 +3,13 @@
 // operations that need no server.
 #pragma once
 
+#include "db/connection.h"
+#include "db/dataset.h"
 #include "db/sqlsaver.h"
 #include "model/auxiliaryinfo.h"
 #include "model/baseitem.h"
+
+#include <QVariantList>
 
 namespace zemra::viewer {
 class TZemra_ViewerInfo;
@@ -66,6 +70,27 @@ public:
     QString GetToString_FixedFields() const override;
     void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;
 
+    // --- Server questions and statements --------------------------------
+    // The abstract root has no server: it answers false, no data set and
+    // empty names.
+    bool InUse() const { return GetInUse(); }
+    virtual bool GetInUse() const { return false; }
+    virtual QString GenNewDatabaseName(const QString &AName) { return QString(); }
+    virtual QString GetNewObjectName(const QString &AOwner, const QString &ABaseName) { return QString(); }
+    virtual bool Drop() { return false; }
+    // A query: the last result set of the batch; every statement is logged
+    // in SQLSaver. A failure is recorded on its log record and raised again.
+    virtual std::unique_ptr<db::DataSet> GetSQLResult(const QString &SQL, const QVariantList &Parameters = {});
+    // The named fields of the first row, in the order asked; no data set
+    // gives an empty list.
+    virtual QVariantList GetSQLResult(const QStringList &AFieldNames, const QString &SQL,
+                                      const QVariantList &Parameters = {});
+    // A script of batches separated by "Go" lines: true when every batch
+    // succeeded (and for an empty script).
+    virtual bool DoSQL(const QString &SQL);
+    // One batch; true on success, a failure raises.
+    virtual bool DoSQL(const QString &SQL, const QVariantList &Parameters);
+
 protected:
     int FViewerIndex = -1;
     viewer::TZemra_ViewerInfo *FViewerInfo = nullptr;
@@ -76,7 +101,7 @@ protected:
     int FLastLevel = 0;
     QString FSnapShotName;
     bool FRunBeforeLoadScript = false;
-    QString FDBVersion;
+    mutable QString FDBVersion; // a cache, filled on first request
     QString FAppVersion;
     std::unique_ptr<TZemra_AuxiliaryInfoList> FAuxiliaryInfoList;
     std::unique_ptr<TZemra_BaseItemDBInfos> FOwnDbInfo;
@@ -105,7 +130,8 @@ public:
     // The stored string, or the instance CreateConnectionString with every
     // argument "?" when none is stored.
     QString ConnectionString() const;
-    void SetConnectionString(const QString &AValue) { FConnectionString = AValue; }
+    // Closes an open connection, then stores the string.
+    void SetConnectionString(const QString &AValue);
     // ConnectionString without its password pairs: the form a snapshot holds.
     QString ConnectionStringWithoutPassword() const;
 
@@ -136,10 +162,48 @@ public:
     QString GetToString_FixedFields() const override;
     void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;
 
+    // --- Connection and statements (sqlserver.cpp) ----------------------
+    ~TZemra_SQLServer() override;
+    // The item's connection, made on first use; its string follows
+    // ConnectionString. Opened by the first statement that needs it.
+    db::Connection &Connection() const;
+    bool HasConnection() const { return FConnection != nullptr; }
+    // Closes the connection when there is one (an open transaction is
+    // rolled back).
+    void CloseConnection() const;
+    // The before-execute handler the update installs: long time-outs
+    // before every statement.
+    static void ADOConnection1WillExecute(db::Connection &AConnection, const db::SqlCommand &ACommand);
+    void InstallWillExecute() const;
+
+    bool GetExists() const override;
+    bool GetInUse() const override;
+    QString GetDBVersion() const override;
+    QString GenNewDatabaseName(const QString &AName) override;
+    QString GetNewObjectName(const QString &AOwner, const QString &ABaseName) override;
+    bool Drop() override;
+    QString GetSQL_Create() const override;
+    QString GetSQL_Drop() const override;
+
+    using TZemra_Database::GetSQLResult;
+    using TZemra_Database::DoSQL;
+    std::unique_ptr<db::DataSet> GetSQLResult(const QString &SQL, const QVariantList &Parameters = {}) override;
+    bool DoSQL(const QString &SQL) override;
+    bool DoSQL(const QString &SQL, const QVariantList &Parameters) override;
+
+    // The command processor of scripts: "--<Command> Include FILE" and
+    // "--<Command> AddToSnapshot FILE" insert the file's lines at AIndex.
+    // Empties ACommand; false for any other command word.
+    bool ProcessCommand(QString &ACommand, QString &ASQL, QStringList &ASqlList, int &ASqlListIndex);
+
 private:
+    // A statement on a separate connection to the master database, logged.
+    db::ExecResult RunOnMaster(const QString &SQL) const;
+
     QString FCollation = GetDefaultCollation();
     QString FfnUpdater_GetNewName_Name;
     QString FConnectionString;
+    mutable std::unique_ptr<db::Connection> FConnection;
 };
 
 } // namespace zemra::model
