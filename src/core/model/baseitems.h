@@ -29,6 +29,12 @@ public:
 
     // The name without its first and last characters, then "[]".
     QString GetViewName() const override;
+    // The members' statements joined with CR LF (Add: with a blank) (sql_tables.cpp).
+    QString GetSQL_Add() const override;
+    QString GetSQL_Drop() const override;
+    QString GetSQL_Create() const override;
+    QString GetSQL_DropForUpdate() const override;
+    QString GetSQL_AddForUpdate() const override;
     QString GetToString_FixedFields() const override;
     void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;
     bool IsEqualTo(const TZemra_BaseItem *AItem) const override;
@@ -64,6 +70,9 @@ public:
     // The first member that is an identity column, or none.
     TZemra_Column *IdentityColumn() const;
     bool HasIdentity() const { return IdentityColumn() != nullptr; }
+    // The members' texts concatenated as they are (sql_tables.cpp).
+    QString GetSQL_AfterCreate() const override;
+    QString GetSQL_BeforeDrop() const override;
     bool IsEqualTo(const TZemra_BaseItem *AItem) const override;
 };
 

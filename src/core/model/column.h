@@ -48,6 +48,18 @@ public:
     // Formula when set; else the user type's name; else TypeAsText of the own type.
     QString DataType() const;
 
+    // Statements (sql_tables.cpp). The definition as written after ADD and
+    // inside CREATE TABLE; ANewDataType is the other side's type text.
+    QString GetSQL_AddBase(const QString &ANewDataType) const;
+    QString GetSQL_Add() const override;
+    QString GetSQL_Create() const override;
+    QString GetSQL_Drop() const override;
+    QString GetSQL_AfterAdd() const override;
+    QString GetSQL_AfterCreate() const override;
+    QString GetSQL_AddForUpdate() const override { return QString(); }
+    QString GetSQL_DropForUpdate() const override { return QString(); }
+    void SetLenTo(int ANewLen) { FLen = ANewLen; }
+
     QString GetToString_FixedFields() const override;
     void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;
 

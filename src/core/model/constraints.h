@@ -16,6 +16,10 @@ class TZemra_TableRelated : public TZemra_BaseItem
 class TZemra_Constraint : public TZemra_TableRelated
 {
     ZEMRA_ITEM_CLASS
+public:
+    // Add is the create statement; drop is ALTER TABLE ... DROP CONSTRAINT (sql_keys.cpp).
+    QString GetSQL_Add() const override;
+    QString GetSQL_Drop() const override;
 };
 
 class TZemra_ConstraintCheck : public TZemra_Constraint
@@ -30,6 +34,12 @@ class TZemra_ConstraintDefault : public TZemra_Constraint
 public:
     TZemra_Column *Column() const { return FColumn; }
     void SetColumn(TZemra_Column *AValue) { FColumn = AValue; }
+
+    // The statement that adds the constraint, built from the stored
+    // expression (sql_keys.cpp); the update forms are empty.
+    QString GetSQL_Create() const override;
+    QString GetSQL_AddForUpdate() const override { return QString(); }
+    QString GetSQL_DropForUpdate() const override { return QString(); }
 
     QString GetToString_FixedFields() const override;
     void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;

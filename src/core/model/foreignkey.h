@@ -25,6 +25,8 @@ public:
 
     // The referencing table, F_Table.
     TZemra_Table *GetTable() const override { return FF_Table; }
+    // ALTER TABLE F_Table DROP CONSTRAINT name (sql_keys.cpp).
+    QString GetSQL_Drop() const override;
     QString GetToString_FixedFields() const override;
     void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;
 

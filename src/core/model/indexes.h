@@ -41,11 +41,19 @@ private:
 class TZemra_Index : public TZemra_BaseIndex
 {
     ZEMRA_ITEM_CLASS
+public:
+    // The stored create text is added as it is; the stored drop text drops
+    // it for an update (sql_keys.cpp).
+    QString GetSQL_AddForUpdate() const override { return GetSQL_Create(); }
+    QString GetSQL_DropForUpdate() const override { return FSQL_Drop; }
 };
 
 class TZemra_PrimaryKey : public TZemra_BaseIndex
 {
     ZEMRA_ITEM_CLASS
+public:
+    // Built from the key's fields (sql_keys.cpp).
+    QString GetSQL_Create() const override;
 };
 
 } // namespace zemra::model

@@ -10,6 +10,7 @@ class TZemra_ConstraintDefaults;
 class TZemra_PrimaryKey;
 class TZemra_Indexs;
 class TZemra_ConstraintChecks;
+class TZemra_ForeignKey;
 
 constexpr int Zemra_TableItemCount = 5;
 
@@ -34,6 +35,16 @@ public:
     TZemra_ConstraintChecks *ConstraintChecks() const;
     // The position of a child of class AClass, -1 for any other class.
     static int SlotOf(const TZemra_ItemClass *AClass);
+
+    // Statements (sql_tables.cpp).
+    QString GetSQL_Create() const override;
+    QString GetSQL_AfterCreate() const override;
+    QString GetSQL_Drop() const override;
+    QString GetSQL_DropForUpdate() const override;
+    QString GetSQL_AddForUpdate() const override;
+    // The foreign keys among the database's children whose P_Table (with
+    // AGetP_Table) or F_Table (without) is this table, in child order.
+    std::vector<TZemra_ForeignKey *> GetForeignKeys(bool AGetP_Table) const;
 
     // Children go to the position of their class.
     void SetFromString_Items(const TZemra_AttNodes &AttNodes) override;
