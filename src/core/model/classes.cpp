@@ -14,6 +14,8 @@
 #include "model/textitems.h"
 #include "model/userdatatype.h"
 
+#include <QHash>
+
 namespace zemra::model {
 
 const std::array<const TZemra_ItemClass *, Zemra_HighItemClass + 1> &Zemra_Classes()
@@ -61,6 +63,15 @@ const TZemra_ItemClass *ClassOf(const QString &AClassTypeName)
 {
     if (AClassTypeName.isEmpty())
         return nullptr;
+    // Snapshots spell class names exactly; the case-blind search is the fallback.
+    static const QHash<QString, const TZemra_ItemClass *> exact = [] {
+        QHash<QString, const TZemra_ItemClass *> h;
+        for (const TZemra_ItemClass *c : Zemra_Classes())
+            h.insert(c->Name(), c);
+        return h;
+    }();
+    if (const TZemra_ItemClass *c = exact.value(AClassTypeName))
+        return c;
     for (const TZemra_ItemClass *c : Zemra_Classes())
         if (AClassTypeName.compare(QLatin1String(c->FName), Qt::CaseInsensitive) == 0)
             return c;
