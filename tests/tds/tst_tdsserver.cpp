@@ -943,7 +943,8 @@ void TestTdsServer::standaloneProgram()
   program.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-tds-server"),
                 {QStringLiteral("--demo"), QStringLiteral("--database"), QStringLiteral("demo")});
   QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-  QVERIFY(program.waitForReadyRead(10000));
+  while (!program.canReadLine() && program.waitForReadyRead(10000)) {
+  }
   const QString first = QString::fromUtf8(program.readLine()).trimmed();
   QVERIFY2(first.startsWith(QLatin1String("listening on 127.0.0.1:")), qPrintable(first));
   const QString port = first.section(':', 1);

@@ -695,7 +695,7 @@ bool Session::rpcOne(Reader &in, quint64 descriptor, Response &r, bool &stopped)
     stopped = true;
     return false;
   }
-  returnStatus(r.out(), reply ? reply->status() : (hadError ? -6 : 0));
+  returnStatus(r.out(), reply ? reply->status() : 0);
   const int firstValue = proc == QLatin1String("sp_executesql") ? 2
                          : proc == QLatin1String("sp_prepexec") ? 3
                          : proc == QLatin1String("sp_execute")  ? 1
