@@ -705,10 +705,12 @@ void RowTable::setMasterLink(RowTable *master, const QString &masterField, const
     FMaster = master;
     FMasterField = masterField;
     FDetailField = detailField;
-    connect(master, &RowTable::currentChanged, this, [this] {
+    auto follow = [this] {
         FVisibleVersion = ~quint64(0);
         notifyReset();
-    });
+    };
+    connect(master, &RowTable::currentChanged, this, follow);
+    connect(master, &RowTable::rowsReset, this, follow);
     connect(master, &QObject::destroyed, this, [this] { FMaster = nullptr; });
     FVisibleVersion = ~quint64(0);
     notifyReset();
@@ -834,7 +836,12 @@ void RowTable::setCurrent(int pos)
     if (pos == FCurrent)
         return;
     FCurrent = pos;
-    emit currentChanged(pos);
+    // While the controls are disabled the cursor moves silently; listeners
+    // read everything again once they are enabled.
+    if (controlsDisabled())
+        FPendingReset = true;
+    else
+        emit currentChanged(pos);
 }
 
 bool RowTable::first()

@@ -1,0 +1,150 @@
+// Viewer load against snapshot reading: generated snapshots with N tables of
+// 20 columns, a primary key, two indexes and a check each; the reference has
+// a few percent of the objects changed, added or removed. Prints, per N, the
+// time to read each snapshot and the time to load both into the viewer.
+#include "model/baseitems.h"
+#include "model/column.h"
+#include "model/constraints.h"
+#include "model/database.h"
+#include "model/defaultrule.h"
+#include "model/indexes.h"
+#include "model/snapshot.h"
+#include "model/table.h"
+#include "model/userdatatype.h"
+#include "viewer/viewerinfo.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace zemra::model;
+using namespace zemra::viewer;
+
+namespace {
+
+constexpr int kColumns = 20;
+
+template <class T>
+T *adopt(TZemra_BaseItem *AParent, std::unique_ptr<T> AItem)
+{
+    T *r = AItem.get();
+    r->SetParent(AParent);
+    AParent->Add(std::move(AItem));
+    return r;
+}
+
+void addTable(TZemra_BaseItem *db, int i, bool reference)
+{
+    TZemra_Table *t =
+        adopt(db, TZemra_BaseItem::Create<TZemra_Table>(QStringLiteral("Table%1").arg(i), QStringLiteral("dbo")));
+    t->CreateEmptyGroups();
+    for (int c = 0; c < kColumns; ++c) {
+        auto *col = t->Columns()->AddNew<TZemra_Column>(QStringLiteral("Col%1").arg(c));
+        const bool changed = reference && i % 50 == 1 && c == 5;
+        col->SetType(c == 0 ? s_dt_Int : (changed ? s_dt_BigInt : s_dt_nVarChar));
+        col->SetLen(c == 0 ? 4 : 100);
+        col->SetNullable(c != 0);
+    }
+    auto col = [t](int c) { return static_cast<TZemra_Column *>(t->Columns()->Items(c)); };
+    auto pk = TZemra_BaseItem::Create<TZemra_PrimaryKey>(QStringLiteral("PK_Table%1").arg(i), QStringLiteral("dbo"));
+    pk->SetParent(t);
+    pk->Columns().push_back(col(0));
+    t->SetItems(TZemra_Table::PrimaryKeySlot, std::move(pk));
+    for (int k = 1; k <= 2; ++k) {
+        if (reference && i % 50 == 3 && k == 2)
+            continue;
+        auto *ix = adopt(t->Indexs(),
+                         TZemra_BaseItem::Create<TZemra_Index>(QStringLiteral("IX_Table%1_%2").arg(i).arg(k),
+                                                               QStringLiteral("dbo")));
+        ix->SetUnique(false);
+        ix->SetClustered(false);
+        ix->SetConstraint(false);
+        ix->Columns().push_back(col(k));
+    }
+    auto *ck = adopt(t->ConstraintChecks(),
+                     TZemra_BaseItem::Create<TZemra_ConstraintCheck>(QStringLiteral("CK_Table%1").arg(i),
+                                                                     QStringLiteral("dbo")));
+    ck->SetSQL_Create(reference && i % 50 == 2 ? QStringLiteral("([Col1] <> N'-')")
+                                               : QStringLiteral("([Col1] <> N'')"));
+}
+
+std::unique_ptr<TZemra_SQLServer> generate(int n, bool reference)
+{
+    auto db = std::make_unique<TZemra_SQLServer>();
+    db->SetName(reference ? QStringLiteral("Reference") : QStringLiteral("Base"));
+    db->Add(TZemra_BaseItems::CreateGroup<TZemra_Defaults>(db.get(), &TZemra_Default::StaticClass));
+    db->Add(TZemra_BaseItems::CreateGroup<TZemra_Rules>(db.get(), &TZemra_Rule::StaticClass));
+    db->Add(TZemra_BaseItems::CreateGroup<TZemra_UserDefinedDataTypes>(db.get(),
+                                                                      &TZemra_UserDefinedDataType::StaticClass));
+    for (int i = 0; i < n; ++i)
+        if (!(reference && i % 100 == 4)) // one table in a hundred is gone
+            addTable(db.get(), i, reference);
+    if (reference)
+        for (int i = 0; i < n / 100; ++i) // and as many are new
+            addTable(db.get(), n + i, true);
+    db->SetLastLevel();
+    return db;
+}
+
+std::unique_ptr<TZemra_Database> read(const QString &file, double &ms)
+{
+    QElapsedTimer t;
+    t.start();
+    std::unique_ptr<TZemra_BaseItem> root = LoadFromFile(file);
+    ms = double(t.nsecsElapsed()) / 1e6;
+    auto *db = dynamic_cast<TZemra_Database *>(root.get());
+    if (!db) {
+        std::fprintf(stderr, "%s holds no database\n", qPrintable(file));
+        std::exit(1);
+    }
+    root.release();
+    return std::unique_ptr<TZemra_Database>(db);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const int sizes[] = {1000, 5000, 20000};
+    double viewerMs[3] = {};
+    std::printf("%8s %10s %10s %10s %10s %12s %12s %10s\n", "N", "items", "rows", "MB base", "read base",
+                "read ref", "viewer both", "ratio");
+    for (int s = 0; s < 3; ++s) {
+        const int n = sizes[s];
+        const QString baseFile = dir.filePath(QStringLiteral("base%1.zmx").arg(n));
+        const QString refFile = dir.filePath(QStringLiteral("ref%1.zmx").arg(n));
+        generate(n, false)->SaveToFile(baseFile);
+        generate(n, true)->SaveToFile(refFile);
+
+        double readBase = 0, readRef = 0;
+        auto base = read(baseFile, readBase);
+        auto ref = read(refFile, readRef);
+        TZemra_Database *refDb = ref.get();
+        TZemra_ViewerInfo viewer;
+        QElapsedTimer t;
+        t.start();
+        viewer.AddDatabase(std::move(base));
+        if (!viewer.ReLoadBaseDatabase())
+            return 1;
+        viewer.AddDatabase(std::move(ref));
+        if (!viewer.LoadDatabase(refDb))
+            return 1;
+        viewerMs[s] = double(t.nsecsElapsed()) / 1e6;
+        const int rows = viewer.DataSets(0)->rowCount();
+        std::printf("%8d %10d %10d %10.1f %10.1f %12.1f %12.1f %10.2f\n", n, n * (1 + 1 + kColumns + 1 + 1 + 2 + 1 + 1),
+                    rows, double(QFileInfo(baseFile).size()) / 1e6, readBase, readRef, viewerMs[s],
+                    viewerMs[s] / (readBase + readRef));
+        std::fflush(stdout);
+    }
+    std::printf("viewer time 20000 / 5000 tables: %.2f (linear: 4)\n", viewerMs[2] / viewerMs[1]);
+    std::printf("viewer time  5000 / 1000 tables: %.2f (linear: 5)\n", viewerMs[1] / viewerMs[0]);
+    std::printf("ratio = viewer load of both / reading both snapshots; times in ms\n");
+    return 0;
+}
