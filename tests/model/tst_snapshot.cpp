@@ -101,11 +101,15 @@ const char *const kWorkedExample[] = {
     R"(</Fields>)",
 };
 
+// The example was saved by version 2.0.1.16; a tree saved by this program
+// carries this program's version instead.
 QString workedExampleText()
 {
     QString r;
     for (const char *l : kWorkedExample)
         r += QString::fromUtf8(l) + QLatin1String("\r\n");
+    r.replace(QLatin1String("AppVersion=\"2.0.1.16\""),
+              QLatin1String("AppVersion=\"" ZEMRA_VERSION_TEXT "\""));
     return r;
 }
 

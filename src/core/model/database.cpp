@@ -58,7 +58,8 @@ QString TZemra_Database::GetToString_FixedFields() const
     r = AddAttToText(r, QStringLiteral("Server"), FServer);
     r = AddAttToText(r, QStringLiteral("LastLevel"), IntText(FLastLevel));
     r = AddAttToText(r, QStringLiteral("DBVersion"), FDBVersion);
-    r = AddAttToText(r, QStringLiteral("AppVersion"), FAppVersion);
+    // A snapshot names the program that wrote it, whatever built the tree.
+    r = AddAttToText(r, QStringLiteral("AppVersion"), QStringLiteral(ZEMRA_VERSION_TEXT));
     return r;
 }
 
