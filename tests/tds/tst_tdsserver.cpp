@@ -113,7 +113,11 @@ QString render(const QList<Request> &requests, bool withLogins = false)
       line += QStringLiteral(": ") + r.text;
     lines.append(line);
     for (const Parameter &p : r.parameters) {
-      const QString value = p.value.isNull() ? QStringLiteral("NULL") : p.value.toString();
+      QString value = p.value.isNull() ? QStringLiteral("NULL") : p.value.toString();
+      if (p.value.typeId() == QMetaType::QByteArray)
+        value = QStringLiteral("0x") + QString::fromLatin1(p.value.toByteArray().toHex());
+      else if (p.value.typeId() == QMetaType::QDateTime)
+        value = p.value.toDateTime().toString(Qt::ISODateWithMs);
       lines.append(QStringLiteral("  %1 %2 = %3%4").arg(p.name, p.type, value, p.output ? QStringLiteral(" output") : QString()));
     }
   }
@@ -242,6 +246,8 @@ private slots:
   void textRoundTrip_data();
   void textRoundTrip();
   void executeWithParameters();
+  void parameterTypes_data();
+  void parameterTypes();
   void preparedStatement();
   void procedureCall();
   void autocommitOffAndEndTran();
@@ -436,6 +442,73 @@ void TestTdsServer::executeWithParameters()
                           "  @P3 int = NULL\n"
                           "  @P4 varchar(4) = it's\n"
                           "  @P5 bit = true"));
+}
+
+void TestTdsServer::parameterTypes_data()
+{
+  QTest::addColumn<int>("cType");
+  QTest::addColumn<int>("sqlType");
+  QTest::addColumn<int>("columnSize");
+  QTest::addColumn<int>("digits");
+  QTest::addColumn<QByteArray>("data");
+  QTest::addColumn<QString>("received");  // "type = value" as the server decoded it
+
+  const auto raw = [](const auto &v) { return QByteArray(reinterpret_cast<const char *>(&v), sizeof v); };
+  const auto wide = [](const QString &s) { return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); };
+  const SQL_TIMESTAMP_STRUCT ts{2024, 2, 29, 13, 14, 15, 123000000};
+  const SQL_DATE_STRUCT date{2024, 3, 1};
+  const SQLGUID guid{0x6F9619FF, 0x8B86, 0xD011, {0xB4, 0x2D, 0x00, 0xC0, 0x4F, 0xC9, 0x64, 0xFF}};
+  const QString long5000(5000, QChar(0x0633));
+
+  QTest::newRow("decimal from text") << int(SQL_C_CHAR) << int(SQL_DECIMAL) << 10 << 2 << QByteArray("-12.34")
+                                     << "decimal(10,2) = -12.34";
+  QTest::newRow("numeric of 38 digits") << int(SQL_C_CHAR) << int(SQL_NUMERIC) << 38 << 10
+                                        << QByteArray("1234567890123456789012345678.0123456789")
+                                        << "numeric(38,10) = 1234567890123456789012345678.0123456789";
+  QTest::newRow("timestamp") << int(SQL_C_TYPE_TIMESTAMP) << int(SQL_TYPE_TIMESTAMP) << 23 << 3 << raw(ts)
+                             << "datetime2 = 2024-02-29T13:14:15.123Z";
+  QTest::newRow("timestamp from text") << int(SQL_C_CHAR) << int(SQL_TYPE_TIMESTAMP) << 23 << 3
+                                       << QByteArray("2024-01-02 03:04:05.678") << "datetime2 = 2024-01-02T03:04:05.678Z";
+  QTest::newRow("date") << int(SQL_C_TYPE_DATE) << int(SQL_TYPE_DATE) << 10 << 0 << raw(date) << "date = 2024-03-01";
+  QTest::newRow("bigint") << int(SQL_C_SBIGINT) << int(SQL_BIGINT) << 0 << 0 << raw(qint64(-9000000000LL))
+                          << "bigint = -9000000000";
+  QTest::newRow("smallint") << int(SQL_C_SSHORT) << int(SQL_SMALLINT) << 0 << 0 << raw(short(-5)) << "smallint = -5";
+  QTest::newRow("tinyint") << int(SQL_C_UTINYINT) << int(SQL_TINYINT) << 0 << 0 << raw(quint8(200)) << "tinyint = 200";
+  QTest::newRow("integer from text") << int(SQL_C_CHAR) << int(SQL_INTEGER) << 0 << 0 << QByteArray("77") << "int = 77";
+  QTest::newRow("double") << int(SQL_C_DOUBLE) << int(SQL_DOUBLE) << 0 << 0 << raw(2.5) << "float = 2.5";
+  QTest::newRow("guid") << int(SQL_C_GUID) << int(SQL_GUID) << 0 << 0 << raw(guid)
+                        << "uniqueidentifier = {6f9619ff-8b86-d011-b42d-00c04fc964ff}";
+  QTest::newRow("varbinary") << int(SQL_C_BINARY) << int(SQL_VARBINARY) << 4 << 0 << QByteArray::fromHex("deadbeef")
+                             << "varbinary(4) = 0xdeadbeef";
+  QTest::newRow("char is not padded") << int(SQL_C_CHAR) << int(SQL_CHAR) << 5 << 0 << QByteArray("ab") << "char(5) = ab";
+  QTest::newRow("wlongvarchar over 4000 characters") << int(SQL_C_WCHAR) << int(SQL_WLONGVARCHAR) << 5000 << 0
+                                                     << wide(long5000) << "nvarchar(max) = " + long5000;
+  QTest::newRow("longvarchar") << int(SQL_C_CHAR) << int(SQL_LONGVARCHAR) << 3 << 0 << QByteArray("xyz")
+                               << "varchar(max) = xyz";
+  // The driver cuts longer SQL_WVARCHAR values to 4000 characters without a warning.
+  QTest::newRow("wvarchar over 4000 characters is cut") << int(SQL_C_WCHAR) << int(SQL_WVARCHAR) << 5000 << 0
+                                                        << wide(long5000) << "nvarchar(4000) = " + long5000.left(4000);
+}
+
+void TestTdsServer::parameterTypes()
+{
+  QFETCH(int, cType);
+  QFETCH(int, sqlType);
+  QFETCH(int, columnSize);
+  QFETCH(int, digits);
+  QFETCH(QByteArray, data);
+  QFETCH(QString, received);
+
+  TdsTestServer server(testConfig());
+  QVERIFY(startServer(server));
+  OdbcConnection c;
+  QCOMPARE(int(c.connect(server.connectionString())), int(SQL_SUCCESS));
+  OdbcStatement st(c);
+  QCOMPARE(int(st.bind(1, SQLSMALLINT(cType), SQLSMALLINT(sqlType), SQLULEN(columnSize), SQLSMALLINT(digits), data)),
+           int(SQL_SUCCESS));
+  QCOMPARE(int(st.execDirect("EXEC dbo.p ?")), int(SQL_NO_DATA));
+  QCOMPARE(diagText(st.diagnostics()), QString());
+  QCOMPARE(render(server.requests()), QStringLiteral("rpc 0->0 - sp_executesql unmatched: EXEC dbo.p @P1\n  @P1 ") + received);
 }
 
 void TestTdsServer::preparedStatement()

@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <QUuid>
 
 #include <cstring>
@@ -496,11 +495,11 @@ Value readValue(Reader &in, const WireType &t)
       const qint32 days = qint32(r.u32());
       const quint32 ticks = r.u32();
       const qint64 ms = (qint64(ticks) * 10 + 1) / 3;
-      return QDateTime(kDate1900.addDays(days), QTime(0, 0).addMSecs(int(ms % 86400000)), QTimeZone::utc());
+      return QDateTime(kDate1900.addDays(days), QTime(0, 0).addMSecs(int(ms % 86400000)), Qt::UTC);
     } else if (length == 4) {
       const quint16 days = r.u16();
       const quint16 minutes = r.u16();
-      return QDateTime(kDate1900.addDays(days), QTime(0, 0).addSecs(minutes * 60), QTimeZone::utc());
+      return QDateTime(kDate1900.addDays(days), QTime(0, 0).addSecs(minutes * 60), Qt::UTC);
     }
     throw ProtocolError("bad datetime length");
   case TypeDateN: {
@@ -527,9 +526,9 @@ Value readValue(Reader &in, const WireType &t)
     const quint32 days = r.u16() | (quint32(r.u8()) << 16);
     const QDate date = kDate0001.addDays(days);
     if (t.code == TypeDateTime2N)
-      return QDateTime(date, time, QTimeZone::utc());
+      return QDateTime(date, time, Qt::UTC);
     const qint16 offset = qint16(r.u16());
-    return QDateTime(date, time, QTimeZone::utc()).toOffsetFromUtc(offset * 60);
+    return QDateTime(date, time, Qt::UTC).toOffsetFromUtc(offset * 60);
   }
   case TypeGuid:
     if (length != 16)

@@ -154,6 +154,14 @@ SQLRETURN OdbcStatement::bindBit(int number, const QVariant &value)
                           0, &b.indicator);
 }
 
+SQLRETURN OdbcStatement::bind(int number, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+                               SQLSMALLINT digits, const QByteArray &data, bool isNull)
+{
+  Bound &b = buffer(number, data, isNull);
+  return SQLBindParameter(m_stmt, SQLUSMALLINT(number), SQL_PARAM_INPUT, cType, sqlType, columnSize, digits,
+                          b.data.data(), b.data.size(), &b.indicator);
+}
+
 SQLRETURN OdbcStatement::bindIntOutput(int number, int initial)
 {
   const SQLINTEGER v = initial;

@@ -78,6 +78,10 @@ public:
   // without binding again.
   void setInt(int number, int value);
   SQLRETURN bindBit(int number, const QVariant &value);
+  // Any input parameter: `data` is the C value's bytes (for SQL_C_CHAR the
+  // text without terminator).
+  SQLRETURN bind(int number, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT digits,
+                 const QByteArray &data, bool isNull = false);
   // An input/output SQL_INTEGER parameter; its value is read by outputInt().
   SQLRETURN bindIntOutput(int number, int initial);
   QVariant outputInt(int number) const;
