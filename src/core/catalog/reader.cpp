@@ -1,11 +1,24 @@
 // The list of catalog readers, one entry per class read from a catalog.
 #include "catalog/reader.h"
 
+#include "catalog/columns.h"
+#include "catalog/constraints.h"
+#include "catalog/foreignkeys.h"
+#include "catalog/keys.h"
+#include "catalog/tables.h"
+
 namespace zemra::catalog {
 
 // Each family's reader is defined in its own file.
 static const TZemra_ClassReader *const kReaders[] = {
     nullptr, // keeps the list non-empty while families are added
+    &TableReader,
+    &ColumnReader,
+    &ConstraintDefaultReader,
+    &PrimaryKeyReader,
+    &IndexReader,
+    &ConstraintCheckReader,
+    &ForeignKeyReader,
 };
 
 const TZemra_ClassReader *ReaderOf(const TZemra_ItemClass *AClass)

@@ -1,0 +1,166 @@
+// Foreign keys: sp_MStablerefs lists the keys on both sides of a table
+// into a temporary table; a key between two tables is read with the first
+// of them only.
+#include "catalog/foreignkeys.h"
+
+#include "catalog/tables.h"
+#include "db/sqltext.h"
+#include "model/baseitems.h"
+#include "model/column.h"
+#include "model/database.h"
+#include "model/foreignkey.h"
+#include "model/table.h"
+
+namespace zemra::catalog {
+
+using namespace model;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+constexpr int kMaxKeyColumns = 16;
+constexpr qint64 kStatusNoCheck = 0x4000;
+constexpr qint64 kStatusNotForReplication = 0x200000;
+
+QString Collated(const char *AHead) { return QLatin1String(AHead) + QLatin1String("COLLATE SQL_Latin1_General_CP1256_CI_AS NULL ,"); }
+
+// The columns of #Sp_MsTableRef, each written after a blank and a tab.
+QStringList TempTableColumns()
+{
+    QStringList r{QStringLiteral("[PK_Table] [sysname] NOT NULL ,"), QStringLiteral("[FK_Table] [sysname] NOT NULL ,"),
+                  Collated("[Constraint] [nvarchar] (128) "), QStringLiteral("[status] [int] NULL ,")};
+    for (const char *side : {"cKeyCol", "cRefCol"})
+        for (int j = 1; j <= kMaxKeyColumns; ++j)
+            r << QLatin1String("[") + QLatin1String(side) + QString::number(j) + QLatin1String("] [nvarchar] (132) ")
+                     + QLatin1String("COLLATE SQL_Latin1_General_CP1256_CI_AS NULL ,");
+    r << Collated("[PK_Table_Owner] [nvarchar] (128) ") << Collated("[FK_Table_Owner] [nvarchar] (128) ")
+      << QStringLiteral("[DeleteCascade] [int] NULL ,") << QStringLiteral("[UpdateCascade] [int] NULL");
+    return r;
+}
+
+// Adds the columns named by APrefix1.. of the row to AColumns and returns
+// their list text.
+QString KeyList(const db::DataSet &ADs, const char *APrefix, const TZemra_Table *ATable, TZemra_ColumnArray &AColumns)
+{
+    QString r;
+    for (int j = 1; j <= kMaxKeyColumns; ++j) {
+        const QString name = ADs.AsString(QLatin1String(APrefix) + QString::number(j));
+        if (name.isEmpty())
+            break;
+        const TZemra_Columns *cols = ATable ? ATable->Columns() : nullptr;
+        AColumns.push_back(cols ? dynamic_cast<TZemra_Column *>(cols->FindItem(name, ATable->Schema(), nullptr))
+                                : nullptr);
+        if (j > 1)
+            r += u',' + CRLF;
+        r += QLatin1String("   ") + sql::BracketName(name);
+    }
+    return r;
+}
+
+TZemra_Table *FindTable(const TZemra_Database *ADb, const QString &AName, const QString &AOwner)
+{
+    return ADb ? dynamic_cast<TZemra_Table *>(ADb->FindItem(AName, AOwner, &TZemra_Table::StaticClass)) : nullptr;
+}
+
+bool NameTaken(const TZemra_Database *ADb, const TZemra_ItemList &ARead, const QString &AName)
+{
+    if (ADb && ADb->FindItem(AName, QString(), nullptr))
+        return true;
+    // A key listed twice for the same table (one referring to its own table).
+    for (const auto &i : ARead)
+        if (SameText(i->Name(), AName))
+            return true;
+    return false;
+}
+
+TZemra_ItemList FetchForeignKeys(const QStringList &AItemNames, TZemra_BaseItem *AParent)
+{
+    TZemra_Table *t = TableOf(AParent);
+    TZemra_Database *db = AParent->DataBase();
+    QString query = ForeignKeysSQL(t->Name(), t->Schema(), QStringList(), false);
+    if (db && db->DBVersion().trimmed().toInt() > 8)
+        query = QLatin1String(" set fmtonly off") + CRLF + query;
+    std::unique_ptr<db::DataSet> ds = QueryOn(AParent, query);
+    TZemra_ItemList r;
+    for (; !ds->Eof(); ds->Next()) {
+        const QString name = ds->AsString(QStringLiteral("Constraint"));
+        if (IndexOfName(name, AItemNames) < -1 || NameTaken(db, r, name))
+            continue;
+        const QString fOwner = ds->AsString(QStringLiteral("FK_Table_Owner"));
+        const QString fName = ds->AsString(QStringLiteral("FK_Table"));
+        const QString pOwner = ds->AsString(QStringLiteral("PK_Table_Owner"));
+        const QString pName = ds->AsString(QStringLiteral("PK_Table"));
+        auto fk = TZemra_BaseItem::Create<TZemra_ForeignKey>(name, fOwner);
+        fk->SetParent(db);
+        fk->SetP_Table(FindTable(db, pName, pOwner));
+        fk->SetF_Table(FindTable(db, fName, fOwner));
+        // The tables are named from the row, so that the text stands even
+        // when a table is not found.
+        const QString fTable = sql::BracketName(fOwner) + u'.' + sql::BracketName(fName);
+        const QString pTable = sql::BracketName(pOwner) + u'.' + sql::BracketName(pName);
+        const qint64 status = ds->AsInteger(QStringLiteral("status"));
+
+        QString s = QLatin1String(" ALTER TABLE ") + fTable;
+        if (status & kStatusNoCheck)
+            s += QLatin1String(" WITH NOCHECK");
+        s += QLatin1String(" ADD CONSTRAINT ") + sql::BareOrBracketed(name) + QLatin1String(" FOREIGN KEY (") + CRLF;
+        s += KeyList(*ds, "cKeyCol", fk->F_Table(), fk->P_Columns());
+        s += CRLF + QLatin1String(" ) REFERENCES ") + pTable + QLatin1String(" (") + CRLF;
+        s += KeyList(*ds, "cRefCol", fk->P_Table(), fk->F_Columns());
+        s += CRLF + QLatin1String(" )");
+        if (ds->AsInteger(QStringLiteral("DeleteCascade")) == 1)
+            s += QLatin1String(" ON DELETE CASCADE");
+        if (ds->AsInteger(QStringLiteral("UpdateCascade")) == 1)
+            s += QLatin1String(" ON UPDATE CASCADE");
+        if (status & kStatusNotForReplication)
+            s += QLatin1String(" NOT FOR REPLICATION");
+        fk->SetSQL_Create(s);
+        r.push_back(std::move(fk));
+    }
+    return r;
+}
+
+int CountForeignKeys(const QString &ATableName, const QStringList &AItemNames, TZemra_BaseItem *AParent,
+                     const QString &ASchema)
+{
+    TZemra_Database *db = AParent ? AParent->DataBase() : nullptr;
+    if (!db)
+        throw EZemra_Error(QStringLiteral("No database to read the catalog from."));
+    const QVariantList v =
+        db->GetSQLResult(QStringList{QStringLiteral("Res")}, ForeignKeysSQL(ATableName, ASchema, AItemNames, true));
+    return v.isEmpty() ? 0 : v[0].toInt();
+}
+
+QString ForeignKeysOfTableSQL(const QString &ATableName, const QString &ATableSchema, const QStringList &AItemNames)
+{
+    return ForeignKeysSQL(ATableName, ATableSchema, AItemNames, false);
+}
+
+} // namespace
+
+QString ForeignKeysSQL(const QString &ATableName, const QString &ATableSchema, const QStringList &AItemNames,
+                       bool ACount)
+{
+    QString r = QStringLiteral(" if exists (select * from tempdb.dbo.sysobjects where id = "
+                               "object_id(N'tempdb.dbo.#Sp_MsTableRef'))"
+                               " drop table #Sp_MsTableRef"
+                               " CREATE TABLE #Sp_MsTableRef (");
+    for (const QString &c : TempTableColumns())
+        r += QLatin1String(" \t") + c;
+    r += QLatin1String(" ) ON [PRIMARY]"
+                       " Insert Into #Sp_MsTableRef");
+    // The name argument is parsed by the server as a two-part name.
+    r += QLatin1String(" exec sp_MStablerefs N")
+         + sql::QuotedLiteral(sql::BareOrBracketed(ATableSchema) + u'.' + sql::BareOrBracketed(ATableName))
+         + QLatin1String(", N'actualtables', N'both', null");
+    r += ACount ? QLatin1String(" Select Res = Count(*) From #Sp_MsTableRef") : QLatin1String(" Select * From #Sp_MsTableRef");
+    if (!AItemNames.isEmpty())
+        r += QLatin1String(" Where [Constraint] in(") + TZemra_BaseItem::ArrToStr(AItemNames, true) + u')';
+    r += QLatin1String(" DROP TABLE #Sp_MsTableRef");
+    return r;
+}
+
+const TZemra_ClassReader ForeignKeyReader{&TZemra_ForeignKey::StaticClass, &FetchForeignKeys, nullptr, nullptr,
+                                          &ForeignKeysOfTableSQL, &CountForeignKeys};
+
+} // namespace zemra::catalog
