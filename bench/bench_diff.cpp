@@ -151,9 +151,13 @@ double bestOf(int runs, const QString &program, const QStringList &args)
     return best;
 }
 
-// Engine alone on the pair's line classes, best of `runs`.
-double engineTime(const Pair &pair, int runs, int &changed)
+// In this process: reading both files and numbering their lines (the
+// first run, into *load), then the engine alone on the line classes, best
+// of `runs`.
+double engineTime(const Pair &pair, int runs, int &changed, double *load)
 {
+    QElapsedTimer lt;
+    lt.start();
     TTextLines t1, t2;
     QString error;
     if (!t1.Load(pair.file1, &error) || !t2.Load(pair.file2, &error))
@@ -162,6 +166,7 @@ double engineTime(const Pair &pair, int runs, int &changed)
     std::vector<int32_t> c1(static_cast<size_t>(t1.Count())), c2(static_cast<size_t>(t2.Count()));
     classes.AddAll(t1, c1.data());
     classes.AddAll(t2, c2.data());
+    *load = double(lt.nsecsElapsed()) / 1e6;
     TDiff diff;
     double best = -1;
     for (int i = 0; i < runs; ++i) {
@@ -262,13 +267,16 @@ int main(int argc, char **argv)
 
     std::printf("best of %d runs (2 for 10^6 lines); times in ms; changed = adds + deletes + 2 x modifies "
                 "(GNU: lines marked < or >)\n\n", runs);
-    std::printf("%-24s %9s %9s %9s %9s %9s %9s %10s %10s\n", "pair", "engine", "zemra", "gnu",
+    std::printf("read+hash: both files read and their lines numbered, in this process; engine: TDiff alone;\n"
+                "zemra: the whole zemra-cli diff --stats process; gnu: the whole diff --minimal process\n\n");
+    std::printf("%-22s %9s %9s %9s %9s %9s %10s %7s %9s %9s\n", "pair", "read+hash", "engine", "zemra", "gnu",
                 "zemra/gnu", "engine/gnu", "slower", "changed", "gnu chg");
     bool fastEnough = true, sameCount = true, allRan = true;
     for (const Pair &p : pairs) {
         const int n = p.lines >= 1000000 ? std::min(runs, 2) : runs;
         int engineChanged = -1;
-        const double engine = engineTime(p, n, engineChanged);
+        double load = 0;
+        const double engine = engineTime(p, n, engineChanged, &load);
         const QStringList ourArgs{QStringLiteral("diff"), QStringLiteral("--stats"), p.file1, p.file2};
         const QStringList gnuArgs{QStringLiteral("--minimal"), p.file1, p.file2};
         const double ours = bestOf(n, cli, ourArgs);
@@ -280,15 +288,15 @@ int main(int argc, char **argv)
         const int gnuChanged = changedFromGnu(gnuOut);
         if (engine < 0 || ours < 0 || gnu < 0 || ourChanged < 0) {
             allRan = false;
-            std::printf("%-24s did not run\n", qPrintable(p.name));
+            std::printf("%-22s did not run\n", qPrintable(p.name));
             continue;
         }
         const bool fast = ours <= gnu;
         const bool same = ourChanged == gnuChanged && engineChanged == ourChanged;
         fastEnough = fastEnough && fast;
         sameCount = sameCount && same;
-        std::printf("%-24s %9.1f %9.1f %9.1f %9.2f %10.3f %9s %10d %10d%s\n", qPrintable(p.name), engine, ours,
-                    gnu, ours / gnu, engine / gnu, fast ? "" : "SLOWER", ourChanged, gnuChanged,
+        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %9.2f %10.3f %7s %9d %9d%s\n", qPrintable(p.name), load, engine,
+                    ours, gnu, ours / gnu, engine / gnu, fast ? "" : "SLOWER", ourChanged, gnuChanged,
                     same ? "" : "  DIFFERENT");
         std::fflush(stdout);
     }
