@@ -587,7 +587,7 @@ void Session::rpc(const wire::Message &m)
     m_closed = true;
 }
 
-bool Session::rpcOne(Reader &in, quint64 descriptor, Response &r, bool &stopped)
+void Session::rpcOne(Reader &in, quint64 descriptor, Response &r, bool &stopped)
 {
   const RpcCall call = readRpc(in);
   Request req;
@@ -693,7 +693,7 @@ bool Session::rpcOne(Reader &in, quint64 descriptor, Response &r, bool &stopped)
   }
   if (reply && !writeReply(r, *reply, true, &hadError, index)) {
     stopped = true;
-    return false;
+    return;
   }
   returnStatus(r.out(), reply ? reply->status() : 0);
   const int firstValue = proc == QLatin1String("sp_executesql") ? 2
@@ -729,7 +729,6 @@ bool Session::rpcOne(Reader &in, quint64 descriptor, Response &r, bool &stopped)
     r.out().bytes(w.data());
   }
   r.done(TokenDoneProc, hadError ? DoneError : 0, 0, 0);
-  return true;
 }
 
 void Session::transactionRequest(const wire::Message &m)

@@ -73,7 +73,8 @@ private:
   bool waitDelay(std::chrono::milliseconds duration, int recordIndex);
   void sendError(Response &r, const ServerMessage &m, quint8 doneToken);
   void trace(const QString &line);
-  bool rpcOne(wire::Reader &in, quint64 descriptor, Response &r, bool &stopped);
+  // One call of an RPC message; `stopped` when an attention cut it short.
+  void rpcOne(wire::Reader &in, quint64 descriptor, Response &r, bool &stopped);
   RpcCall readRpc(wire::Reader &in);
 
   wire::Socket m_socket;
