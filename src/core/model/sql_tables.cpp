@@ -73,6 +73,8 @@ bool IsWideningColumn(const QString &ATable, const QString &AColumn)
            || (SameText(ATable, QStringLiteral("CacheBarCode")) && SameText(AColumn, QStringLiteral("CachedBarCode")));
 }
 
+// The members' statements in order; members without one (columns have no
+// update statements) add no separator.
 template <class F>
 QString JoinMembers(const TZemra_BaseItem *AGroup, const QString &ASeparator, F AStatement)
 {
@@ -80,11 +82,12 @@ QString JoinMembers(const TZemra_BaseItem *AGroup, const QString &ASeparator, F 
     bool first = true;
     for (int i = 0; i < AGroup->Count(); ++i) {
         const TZemra_BaseItem *m = AGroup->Items(i);
-        if (!m)
+        const QString s = m ? AStatement(m) : QString();
+        if (s.isEmpty())
             continue;
         if (!first)
             r += ASeparator;
-        r += AStatement(m);
+        r += s;
         first = false;
     }
     return r;
