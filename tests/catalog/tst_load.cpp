@@ -1,0 +1,349 @@
+// The load driver against scripted server answers: the order in which the
+// tree is filled, the progress calls, the transactions and the connection
+// on every way out, and the counting of a load's steps.
+#include "catalog/driver.h"
+#include "catalog/ordering.h"
+#include "catalog/readerhelpers.h"
+#include "db/dberror.h"
+#include "db/fakeconnection.h"
+#include "model/baseitems.h"
+#include "model/database.h"
+#include "model/defaultrule.h"
+#include "model/foreignkey.h"
+#include "model/table.h"
+#include "model/textitems.h"
+#include "model/userdatatype.h"
+#include "viewer/viewerinfo.h"
+
+#include <QtTest>
+
+using namespace zemra;
+using namespace zemra::model;
+using namespace zemra::catalog;
+using db::FakeServer;
+
+namespace {
+
+const QString kShop = QStringLiteral(
+    "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=app;Password=pw;Initial Catalog=Shop;"
+    "Data Source=SRV");
+const QString kOrderFields = QStringLiteral("oType, oObjId, oObjName, oOwner, oSequence, oId");
+
+// The statements of the driver itself, named; the readers' own queries are
+// left out so that the skeleton does not depend on them.
+QStringList skeleton(const FakeServer &AServer)
+{
+    QStringList r;
+    const QStringList fixUps = FixUpStatements();
+    for (QString line : AServer.Trace()) {
+        QString tran;
+        if (line.startsWith(QLatin1String("[tran] "))) {
+            tran = QStringLiteral("[tran] ");
+            line = line.mid(7);
+        }
+        const int fix = int(fixUps.indexOf(line));
+        if (fix >= 0)
+            r << tran + QStringLiteral("fixup ") + QString::number(fix + 1);
+        else if (line.contains(QLatin1String("##Add_BaseDependencies")))
+            r << tran + QStringLiteral("orders");
+        else if (line.startsWith(QLatin1String("exec sp_MSdbuseraccess")))
+            r << tran + QStringLiteral("collation");
+        else if (line.contains(QLatin1String("Select ObjCount")))
+            r << tran + QStringLiteral("objcount");
+        else if (line.startsWith(QLatin1String("script ")))
+            r << tran + line;
+        else if (line.contains(QLatin1String("sp_MStablerefs"))) {
+            static const QRegularExpression table(QStringLiteral("sp_MStablerefs N'([^']*)'"));
+            const QRegularExpressionMatch m = table.match(line);
+            r << tran + QStringLiteral("fk ") + (m.hasMatch() ? m.captured(1) : line);
+        } else if (!line.contains(QLatin1String("Select Res")) && !line.startsWith(u'[')
+                   && !line.startsWith(u' ') && !line.startsWith(QLatin1String("Select"))
+                   && !line.startsWith(QLatin1String("SELECT")) && !line.startsWith(QLatin1String("exec"))
+                   && !line.startsWith(QLatin1String("Exec")))
+            r << tran + line; // open, begin, rollback, close
+    }
+    return r;
+}
+
+struct TProgress
+{
+    QStringList Calls;
+    void Attach(TZemra_BaseItem &AItem)
+    {
+        AItem.FFetchMembers_BetweenProcess = [this](const QString &, TZemra_BaseItem *, const TZemra_ItemClass *AType,
+                                                    const QString &ASchema, const QStringList &ANames, int ACount) {
+            Calls << (AType ? AType->Name() : QStringLiteral("-")) + u'|' + ASchema + u'|'
+                         + ANames.join(u',') + u'|' + QString::number(ACount);
+            return false;
+        };
+    }
+};
+
+QStringList childNames(const TZemra_BaseItem &AItem)
+{
+    QStringList r;
+    for (int i = 0; i < AItem.Count(); ++i)
+        r << (AItem.Items(i) ? AItem.Items(i)->ClassName() + u' ' + AItem.Items(i)->NameFull() : QStringLiteral("-"));
+    return r;
+}
+
+void answerBasics(FakeServer &AServer)
+{
+    AServer.OnMatch(QStringLiteral("^exec sp_MSdbuseraccess")).Returns("Collation", {{QVariant()}});
+    AServer.OnContains(QStringLiteral("Select Res = @Ver")).Returns("Res", {{"8"}});
+}
+
+} // namespace
+
+class TestLoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void emptyDatabase();
+    void noOrderingDataSet();
+    void batchesInOrderForeignKeysLast();
+    void failureEndsTheLoad();
+    void beforeLoadScript_data();
+    void beforeLoadScript();
+    void membersCountOfLiveDatabase();
+    void membersCountOfSnapshot();
+    void removeOrderBy_data();
+    void removeOrderBy();
+    void orderingBatch();
+};
+
+void TestLoad::emptyDatabase()
+{
+    FakeServer server;
+    answerBasics(server);
+    server.OnContains(QStringLiteral("##Add_BaseDependencies")).Returns(kOrderFields);
+    auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
+    TProgress progress;
+    progress.Attach(*d);
+    QStringList events;
+    d->FFetchMembers_Before = [&events](TZemra_BaseItem *) { events << QStringLiteral("before"); };
+    d->FFetchMembers_After = [&events](TZemra_BaseItem *) { events << QStringLiteral("after"); };
+    d->SetCollation(QStringLiteral("x"));
+
+    FetchMembers(*d);
+
+    QCOMPARE(childNames(*d), QStringList({"TZemra_Defaults dbo.^Defaults^", "TZemra_Rules dbo.^Rules^",
+                                          "TZemra_UserDefinedDataTypes dbo.^UserDefinedDataTypes^"}));
+    QCOMPARE(d->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(d->Items(i)->Count(), 0);
+    QCOMPARE(d->Collation(), TZemra_SQLServer::GetDefaultCollation());
+    QCOMPARE(events, QStringList({"before", "after"}));
+    QCOMPARE(progress.Calls, QStringList({"TZemra_Default|||0", "TZemra_Rule|||0",
+                                          "TZemra_UserDefinedDataType|||0", "-|||0"}));
+    QCOMPARE(d->MembersFetchedCount(), 0);
+    QCOMPARE(skeleton(server), QStringList({"open Shop", "collation", "begin", "[tran] fixup 1", "[tran] fixup 2",
+                                            "[tran] fixup 3", "[tran] orders", "rollback", "begin",
+                                            "[tran] fixup 1", "[tran] fixup 2", "[tran] fixup 3", "rollback",
+                                            "close"}));
+    QVERIFY(!d->Connection().Connected());
+}
+
+void TestLoad::noOrderingDataSet()
+{
+    FakeServer server;
+    answerBasics(server);
+    auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
+    bool after = false;
+    d->FFetchMembers_After = [&after](TZemra_BaseItem *) { after = true; };
+    FetchMembers(*d);
+    QCOMPARE(d->Count(), 3);
+    QVERIFY(!after);
+    QCOMPARE(skeleton(server).mid(6), QStringList({"[tran] orders", "rollback", "begin", "rollback", "close"}));
+}
+
+void TestLoad::batchesInOrderForeignKeysLast()
+{
+    FakeServer server;
+    answerBasics(server);
+    // Out of order on purpose: the driver sorts on oSequence, oId.
+    server.OnContains(QStringLiteral("##Add_BaseDependencies"))
+        .Returns(kOrderFields, {{8, "2", "T2", "dbo", 1, 2},
+                                {8, "1", "T1", "DBO", 1, 1},
+                                {8, "3", "S1", "sales", 1, 3},
+                                {0, "9", "Odd", "dbo", 2, 4},
+                                {8, "5", "T3", "dbo", 2, 6},
+                                {4, "4", "V1", "dbo", 2, 5}});
+    // The key between T1 and T2 is listed for both tables; it is read once.
+    QStringList fkFields{"PK_Table", "FK_Table", "Constraint", "status"};
+    QVariantList key{"T1", "T2", "FK_T2_T1", 0};
+    for (const char *side : {"cKeyCol", "cRefCol"})
+        for (int j = 1; j <= 16; ++j) {
+            fkFields << QLatin1String(side) + QString::number(j);
+            key << (j == 1 ? QVariant(side[1] == 'K' ? "T1Id" : "Id") : QVariant());
+        }
+    fkFields << "PK_Table_Owner" << "FK_Table_Owner" << "DeleteCascade" << "UpdateCascade";
+    key << "dbo" << "dbo" << 1 << 0;
+    server.OnContains(QStringLiteral("sp_MStablerefs")).Returns(fkFields.join(u','), {key});
+    auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
+    TProgress progress;
+    progress.Attach(*d);
+
+    FetchMembers(*d);
+
+    QCOMPARE(d->Schema(), QStringLiteral("dbo"));
+    QCOMPARE(childNames(*d).mid(3), QStringList({"TZemra_Table DBO.T1", "TZemra_Table DBO.T2",
+                                                 "TZemra_Table sales.S1", "TZemra_Table dbo.T3",
+                                                 "TZemra_ForeignKey dbo.FK_T2_T1"}));
+    QCOMPARE(progress.Calls.mid(3),
+             QStringList({"-|||0", "TZemra_Table|DBO|T1,T2|2", "TZemra_Table|sales|S1|3", "-|dbo|Odd|4",
+                          "TZemra_View|dbo|V1|5", "TZemra_ForeignKey|dbo|T3|6", "TZemra_ForeignKey|dbo|T3|7",
+                          "TZemra_ForeignKey|dbo|T3|8", "TZemra_ForeignKey|dbo|T3|9", "-|||10"}));
+    QCOMPARE(d->MembersFetchedCount(), 10);
+    const QStringList fks = skeleton(server).filter(QStringLiteral("fk "));
+    QCOMPARE(fks, QStringList({"[tran] fk dbo.T3", "[tran] fk sales.S1", "[tran] fk DBO.T2", "[tran] fk DBO.T1"}));
+    QCOMPARE(skeleton(server).last(), QStringLiteral("close"));
+    QVERIFY(d->LastLevel() >= 2);
+}
+
+void TestLoad::failureEndsTheLoad()
+{
+    FakeServer server;
+    answerBasics(server);
+    server.OnContains(QStringLiteral("##Add_BaseDependencies")).Returns(kOrderFields, {{8, "1", "T1", "dbo", 1, 1}});
+    server.OnContains(QStringLiteral("sp_MStablerefs")).Fails(QStringLiteral("Deadlock victim."), 1205);
+    auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
+    bool after = false;
+    d->FFetchMembers_After = [&after](TZemra_BaseItem *) { after = true; };
+    try {
+        FetchMembers(*d);
+        QFAIL("no error");
+    } catch (const db::EDbError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Deadlock victim."));
+    }
+    QVERIFY(!after);
+    QCOMPARE(childNames(*d).mid(3), QStringList{"TZemra_Table dbo.T1"});
+    QCOMPARE(skeleton(server).mid(skeleton(server).size() - 3), QStringList({"[tran] fk dbo.T1", "rollback", "close"}));
+    QVERIFY(d->SQLSaver().Last()->Error() == QStringLiteral("Deadlock victim."));
+}
+
+void TestLoad::beforeLoadScript_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestLoad::beforeLoadScript()
+{
+    QFETCH(bool, answer);
+    FakeServer server;
+    answerBasics(server);
+    server.OnContains(QStringLiteral("##Add_BaseDependencies")).Returns(kOrderFields);
+    server.OnContains(QStringLiteral("Select ObjCount")).Returns("ObjCount", {{0}});
+    viewer::TZemra_ViewerInfo viewer;
+    viewer.SQL_BeforeLoadDatabase = QStringLiteral("script 1\r\nGo\r\nscript 2");
+    auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
+    d->SetViewerInfo(&viewer);
+    QStringList questions;
+    MembersCount(*d, [&](const QString &q) {
+        questions << q;
+        return answer;
+    });
+    QCOMPARE(questions, QStringList{"Run Before Load Script On SRV.Shop?"});
+    QCOMPARE(d->RunBeforeLoadScript(), answer);
+    server.ClearRecording();
+    FetchMembers(*d);
+    const QStringList scripts = answer ? QStringList{"[tran] script 1", "[tran] script 2"} : QStringList();
+    QStringList expected{"open Shop", "collation", "begin", "[tran] fixup 1", "[tran] fixup 2", "[tran] fixup 3"};
+    expected << scripts << "[tran] orders" << "rollback" << "begin" << "[tran] fixup 1" << "[tran] fixup 2"
+             << "[tran] fixup 3" << scripts << "rollback" << "close";
+    QCOMPARE(skeleton(server), expected);
+    d->SetViewerInfo(nullptr);
+}
+
+void TestLoad::membersCountOfLiveDatabase()
+{
+    FakeServer server;
+    answerBasics(server);
+    server.OnMatch(QStringLiteral("^ Select Res = Count\\(\\*\\) From \\(")).Returns("Res", {{2}});
+    server.OnContains(QStringLiteral("Select ObjCount")).Returns("ObjCount", {{7}});
+    auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
+    const int n = MembersCount(*d);
+    const int countQueries = int(server.Statements().filter(QRegularExpression("^ Select Res = Count")).size());
+    QCOMPARE(n, 7 + 2 * countQueries);
+    QVERIFY(!d->RunBeforeLoadScript());
+    QCOMPARE(skeleton(server).mid(1), QStringList({"begin", "[tran] fixup 1", "[tran] fixup 2", "[tran] fixup 3",
+                                                   "[tran] objcount", "rollback", "close"}));
+    QCOMPARE(server.Statements().filter(QStringLiteral("ObjCount")).first(),
+             QStringLiteral(" Declare @C int\r\n Select @C =\r\n IsNull(( Select Count(*)\r\n   From sysobjects o\r\n"
+                            "   Where ObjectProperty( o.id, 'IsMSShipped' ) = 0\r\n"
+                            "     And ( ObjectProperty( o.id, 'IsView' ) = 1\r\n"
+                            "           Or ObjectProperty( o.id, 'IsProcedure' ) = 1\r\n"
+                            "           Or ObjectProperty( o.id, 'IsTrigger' ) = 1\r\n"
+                            "           Or ObjectProperty( o.id, 'IsInlineFunction' ) = 1\r\n"
+                            "           Or ObjectProperty( o.id, 'IsScalarFunction' ) = 1\r\n"
+                            "           Or ObjectProperty( o.id, 'IsTableFunction' ) = 1\r\n"
+                            "         )\r\n   And o.Name <> 'sysconstraints'\r\n ), 0)\r\n Select @C = @C + 2*\r\n"
+                            " IsNull(( Select Count(*)\r\n   From sysobjects o\r\n"
+                            "   Where ObjectProperty( o.id, 'IsMSShipped' ) = 0\r\n"
+                            "     And ( ObjectProperty( o.id, 'IsTable' ) = 1\r\n         )\r\n ), 0)\r\n"
+                            " Select ObjCount = IsNull( @C, 0 )\r\n"));
+}
+
+void TestLoad::membersCountOfSnapshot()
+{
+    FakeServer server;
+    TZemra_SQLServer d;
+    d.SetSnapShotName(QStringLiteral("shop.zmx"));
+    auto *defaults = d.AddNew<TZemra_Defaults>();
+    defaults->AddNew<TZemra_Default>();
+    defaults->AddNew<TZemra_Default>();
+    d.AddNew<TZemra_Rules>();
+    d.AddNew<TZemra_UserDefinedDataTypes>()->AddNew<TZemra_UserDefinedDataType>();
+    d.AddNew<TZemra_Table>();
+    d.AddNew<TZemra_Table>();
+    d.AddNew<TZemra_View>();
+    d.AddNew<TZemra_ForeignKey>();
+    QCOMPARE(MembersCount(d), 2 + 0 + 1 + 2 + 2 + 1 + 1);
+    QCOMPARE(server.Statements(), QStringList());
+}
+
+void TestLoad::removeOrderBy_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("outer order by") << "Select a From t Order By a" << "Select a From t ";
+    QTest::newRow("last of two") << "Select a From (Select b From u order by b) x ORDER BY a, c"
+                                 << "Select a From (Select b From u order by b) x ";
+    QTest::newRow("only in a subquery") << "Select a From (Select top 1 b From u Order By b) x"
+                                        << "Select a From (Select top 1 b From u Order By b) x";
+    QTest::newRow("no order") << "Select a From t" << "Select a From t";
+    QTest::newRow("word without blanks") << "Select a From t\r\nOrder\r\nBy a" << "Select a From t\r\nOrder\r\nBy a";
+}
+
+void TestLoad::removeOrderBy()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, expected);
+    QCOMPARE(RemoveOrderBy(query), expected);
+    QCOMPARE(CountQuery(query), QStringLiteral(" Select Res = Count(*) From (") + expected + QStringLiteral(") a"));
+}
+
+void TestLoad::orderingBatch()
+{
+    QCOMPARE(GetObjType(1), &TZemra_Function::StaticClass);
+    QCOMPARE(GetObjType(4), &TZemra_View::StaticClass);
+    QCOMPARE(GetObjType(8), &TZemra_Table::StaticClass);
+    QCOMPARE(GetObjType(16), &TZemra_Procedure::StaticClass);
+    QCOMPARE(GetObjType(256), &TZemra_Trigger::StaticClass);
+    QCOMPARE(GetObjType(0), nullptr);
+    QCOMPARE(GetObjType(2), nullptr);
+
+    const QString old = SQL_GetObjectOrders(QStringLiteral("8"));
+    QVERIFY(old.startsWith(QStringLiteral(" SET NOCOUNT on\r\n")));
+    QCOMPARE(SQL_GetObjectOrders(QStringLiteral("15")), QStringLiteral(" set fmtonly off\r\n") + old);
+    QVERIFY(old.endsWith(
+        QStringLiteral(" Select oType, oObjId, oObjName, oOwner, oSequence, oId From ##sp_MSdependencies Order By oSequence, oId")));
+    // Every quote of the procedure text is doubled inside its literal: the
+    // quotes of the whole batch pair up.
+    QCOMPARE(old.count(u'\'') % 2, 0);
+}
+
+QTEST_MAIN(TestLoad)
+#include "tst_load.moc"
