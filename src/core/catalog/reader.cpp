@@ -5,7 +5,9 @@
 #include "catalog/constraints.h"
 #include "catalog/foreignkeys.h"
 #include "catalog/keys.h"
+#include "catalog/programmables.h"
 #include "catalog/tables.h"
+#include "catalog/types.h"
 
 namespace zemra::catalog {
 
@@ -19,6 +21,13 @@ static const TZemra_ClassReader *const kReaders[] = {
     &IndexReader,
     &ConstraintCheckReader,
     &ForeignKeyReader,
+    &DefaultReader,
+    &RuleReader,
+    &UserDefinedDataTypeReader,
+    &ViewReader,
+    &ProcedureReader,
+    &FunctionReader,
+    &TriggerReader,
 };
 
 const TZemra_ClassReader *ReaderOf(const TZemra_ItemClass *AClass)

@@ -56,6 +56,13 @@ public:
     // TZemra_Script) among AItem's children, by call type.
     static TScripts Scripts(const TZemra_BaseItem *AItem);
 
+    // Runs the text on ADataBase batch by batch, split at "Go" lines,
+    // reporting each batch's line range to the viewer's progress callback.
+    // False when a batch fails; server errors raise (sql_scripts.cpp).
+    bool Run(TZemra_Database *ADataBase, int AProcessedCount) const;
+    // "-- Script From Line :" AFrom CR LF "--          To Line :" ATo.
+    static QString LineRangeText(int AFrom, int ATo);
+
 private:
     TScriptKind FKind = skItem;
     TScriptCallType FCallType = sctNone;

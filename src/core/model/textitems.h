@@ -17,6 +17,8 @@ public:
 
     QString GetToString_FixedFields() const override;
     void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;
+    // The stored definition (sql_programmables.cpp).
+    QString GetSQL_Add() const override;
 
 private:
     bool FQuotedIdentifier = false;
@@ -26,6 +28,11 @@ private:
 class TZemra_View : public TZemra_TextBaseItem
 {
     ZEMRA_ITEM_CLASS
+public:
+    // The drop text the reader stores with the view (sql_programmables.cpp).
+    static QString DropText(const QString &ANameFullBracket);
+    // Asks the view's database whether the view exists.
+    bool GetExists() const override;
 };
 
 class TZemra_Trigger : public TZemra_TextBaseItem
@@ -37,6 +44,7 @@ public:
 
     QString GetToString_FixedFields() const override;
     void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;
+    QString GetSQL_Drop() const override;
 
 private:
     TZemra_Table *FParentTable = nullptr;
@@ -45,11 +53,15 @@ private:
 class TZemra_Function : public TZemra_TextBaseItem
 {
     ZEMRA_ITEM_CLASS
+public:
+    QString GetSQL_Drop() const override;
 };
 
 class TZemra_Procedure : public TZemra_TextBaseItem
 {
     ZEMRA_ITEM_CLASS
+public:
+    QString GetSQL_Drop() const override;
 };
 
 } // namespace zemra::model

@@ -8,6 +8,14 @@ namespace zemra::model {
 
 class TZemra_Default;
 class TZemra_Rule;
+class TZemra_Database;
+
+// The database that scripts are written for: the base (first) database of
+// ADatabase's viewer. The layer that knows the viewer installs the look-up;
+// unset, or when it answers none, a database is its own base (sql_types.cpp).
+using TZemra_BaseDatabaseLookup = TZemra_Database *(*)(const TZemra_Database *ADatabase);
+void SetBaseDatabaseLookup(TZemra_BaseDatabaseLookup ALookup);
+TZemra_Database *BaseDatabaseOf(const TZemra_Database *ADatabase);
 
 class TZemra_UserDefinedDataType : public TZemra_BaseItem
 {
@@ -27,6 +35,21 @@ public:
     void SetRule(TZemra_Rule *AValue) { FRule = AValue; }
 
     static TZemra_DataType DataTypeOf(const QString &ADBDataType) { return model::DataTypeOf(ADBDataType); }
+
+    // Statements (sql_types.cpp).
+    using TZemra_BaseItem::Create;
+    static std::unique_ptr<TZemra_UserDefinedDataType> Create(const QString &AName, const QString &ASchema,
+                                                              TZemra_DataType ADataType, int ADataLen,
+                                                              int ADataScale, bool AAllowNull,
+                                                              TZemra_Default *ADefault, TZemra_Rule *ARule);
+    // The major version of the base database's server as an integer, 0 when
+    // it is not a number.
+    int TargetDBVersion() const;
+    QString GetSQL_Create() const override;
+    QString GetSQL_Add() const override;
+    QString GetSQL_Drop() const override;
+    QString GetSQL_DropForUpdate() const override;
+    QString GetSQL_AddForUpdate() const override;
 
     QString GetToString_FixedFields() const override;
     void SetFromString_FixedFields(const TZemra_AttNodes &AttNodes) override;

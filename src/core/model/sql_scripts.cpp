@@ -1,0 +1,61 @@
+// Running a script item: its text split into batches at "Go" lines, each
+// batch run on the database as a script, the line range of each batch
+// reported to the viewer's progress callback.
+#include "model/database.h"
+#include "model/script.h"
+#include "viewer/viewerinfo.h"
+
+#include <QRegularExpression>
+
+namespace zemra::model {
+
+QString TZemra_Script::LineRangeText(int AFrom, int ATo)
+{
+    return QStringLiteral("-- Script From Line :") + QString::number(AFrom) + QStringLiteral("\r\n")
+           + QStringLiteral("--          To Line :") + QString::number(ATo);
+}
+
+bool TZemra_Script::Run(TZemra_Database *ADataBase, int AProcessedCount) const
+{
+    if (!ADataBase)
+        return false;
+    auto *self = const_cast<TZemra_Script *>(this);
+    auto report = [&](int AFrom, int ATo) {
+        viewer::TZemra_ViewerInfo *vi = ADataBase->ViewerInfo();
+        if (vi && vi->On_BetweenProcess)
+            vi->On_BetweenProcess(QString(), self, ClassType(), QString(), QStringList{LineRangeText(AFrom, ATo)},
+                                  AProcessedCount);
+    };
+
+    const QStringList lines = SQL_Create().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    int first = 1, last = 1;
+    QString batch;
+    bool hasLines = false;
+    auto runBatch = [&]() {
+        report(first, last);
+        if (!hasLines || batch.trimmed().isEmpty())
+            return true;
+        return ADataBase->DoSQL(batch);
+    };
+
+    report(first, last);
+    for (int i = 0; i < lines.size(); ++i) {
+        const int lineNo = i + 1;
+        last = lineNo;
+        if (lines[i].trimmed().compare(QLatin1String("Go"), Qt::CaseInsensitive) == 0) {
+            if (!runBatch())
+                return false;
+            batch.clear();
+            hasLines = false;
+            first = lineNo + 1;
+            continue;
+        }
+        if (hasLines)
+            batch += QStringLiteral("\r\n");
+        batch += lines[i];
+        hasLines = true;
+    }
+    return runBatch();
+}
+
+} // namespace zemra::model
