@@ -5,6 +5,7 @@
 #include "catalog/constraints.h"
 #include "catalog/keys.h"
 #include "catalog/reader.h"
+#include "catalog/readerhelpers.h"
 #include "catalog/tables.h"
 #include "db/dberror.h"
 #include "model/baseitems.h"
@@ -133,6 +134,16 @@ private slots:
         const catalog::TZemra_ClassReader *r = catalog::ReaderOf(&TZemra_Column::StaticClass);
         QVERIFY(r && r->SQL_FetchAllOfTable);
         QCOMPARE(r->SQL_FetchAllOfTable(table, schema, names), kColumnsHead + tail);
+    }
+
+    void columnsCounted()
+    {
+        CatalogDb db;
+        // The count drops the trailing ORDER BY, keeping the blank before it.
+        db.Server.On(" Select Res = Count(*) From (" + kColumnsHead
+                     + " Where t.TABLE_NAME = 'T' And t.TABLE_SCHEMA = 'dbo' ) a")
+            .Returns("Res", {{4}});
+        QCOMPARE(catalog::Count_FetchAllOfTable(catalog::ColumnReader, "T", {}, db.Db.get(), "dbo"), 4);
     }
 
     void columnsFromRows_data()

@@ -3,6 +3,7 @@
 // collation, bound default, rule and user type of syscolumns.
 #include "catalog/columns.h"
 
+#include "catalog/readerhelpers.h"
 #include "catalog/tables.h"
 #include "db/sqltext.h"
 #include "model/baseitems.h"
@@ -66,7 +67,7 @@ bool IsCharacterType(TZemra_DataType AType)
 TZemra_ItemList FetchColumns(const QStringList &AItemNames, TZemra_BaseItem *AParent)
 {
     TZemra_Table *t = TableOf(AParent);
-    std::unique_ptr<db::DataSet> ds = QueryOn(AParent, ColumnsSQL(t->Name(), t->Schema(), QStringList()));
+    std::unique_ptr<db::DataSet> ds = RunCatalogQuery(AParent, ColumnsSQL(t->Name(), t->Schema(), QStringList()));
     TZemra_BaseItem *defaults = DatabaseGroup(AParent, &TZemra_Defaults::StaticClass);
     TZemra_BaseItem *rules = DatabaseGroup(AParent, &TZemra_Rules::StaticClass);
     TZemra_BaseItem *types = DatabaseGroup(AParent, &TZemra_UserDefinedDataTypes::StaticClass);

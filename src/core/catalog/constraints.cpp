@@ -2,6 +2,7 @@
 // how the rows (one per stored text piece) become items.
 #include "catalog/constraints.h"
 
+#include "catalog/readerhelpers.h"
 #include "catalog/tables.h"
 #include "db/sqltext.h"
 #include "model/baseitems.h"
@@ -45,7 +46,7 @@ bool OuterPairEnclosesAll(const QString &ATrimmed)
 TZemra_ItemList FetchConstraintDefaults(const QStringList &AItemNames, TZemra_BaseItem *AParent)
 {
     TZemra_Table *t = TableOf(AParent);
-    std::unique_ptr<db::DataSet> ds = QueryOn(AParent, ConstraintDefaultsSQL(t->Name(), t->Schema(), QStringList()));
+    std::unique_ptr<db::DataSet> ds = RunCatalogQuery(AParent, ConstraintDefaultsSQL(t->Name(), t->Schema(), QStringList()));
     TZemra_ItemList r;
     while (!ds->Eof()) {
         const QString name = ds->AsString(QStringLiteral("Name"));
@@ -73,7 +74,7 @@ TZemra_ItemList FetchConstraintDefaults(const QStringList &AItemNames, TZemra_Ba
 TZemra_ItemList FetchConstraintChecks(const QStringList &AItemNames, TZemra_BaseItem *AParent)
 {
     TZemra_Table *t = TableOf(AParent);
-    std::unique_ptr<db::DataSet> ds = QueryOn(AParent, ConstraintChecksSQL(t->Name(), t->Schema(), QStringList()));
+    std::unique_ptr<db::DataSet> ds = RunCatalogQuery(AParent, ConstraintChecksSQL(t->Name(), t->Schema(), QStringList()));
     const QString table = t->NameFullBracket();
     TZemra_ItemList r;
     while (!ds->Eof()) {

@@ -3,6 +3,7 @@
 // of them only.
 #include "catalog/foreignkeys.h"
 
+#include "catalog/readerhelpers.h"
 #include "catalog/tables.h"
 #include "db/sqltext.h"
 #include "model/baseitems.h"
@@ -80,7 +81,7 @@ TZemra_ItemList FetchForeignKeys(const QStringList &AItemNames, TZemra_BaseItem 
     QString query = ForeignKeysSQL(t->Name(), t->Schema(), QStringList(), false);
     if (db && db->DBVersion().trimmed().toInt() > 8)
         query = QLatin1String(" set fmtonly off") + CRLF + query;
-    std::unique_ptr<db::DataSet> ds = QueryOn(AParent, query);
+    std::unique_ptr<db::DataSet> ds = RunCatalogQuery(AParent, query);
     TZemra_ItemList r;
     for (; !ds->Eof(); ds->Next()) {
         const QString name = ds->AsString(QStringLiteral("Constraint"));
@@ -123,11 +124,8 @@ TZemra_ItemList FetchForeignKeys(const QStringList &AItemNames, TZemra_BaseItem 
 int CountForeignKeys(const QString &ATableName, const QStringList &AItemNames, TZemra_BaseItem *AParent,
                      const QString &ASchema)
 {
-    TZemra_Database *db = AParent ? AParent->DataBase() : nullptr;
-    if (!db)
-        throw EZemra_Error(QStringLiteral("No database to read the catalog from."));
     const QVariantList v =
-        db->GetSQLResult(QStringList{QStringLiteral("Res")}, ForeignKeysSQL(ATableName, ASchema, AItemNames, true));
+        DatabaseOf(AParent).GetSQLResult(QStringList{QStringLiteral("Res")}, ForeignKeysSQL(ATableName, ASchema, AItemNames, true));
     return v.isEmpty() ? 0 : v[0].toInt();
 }
 

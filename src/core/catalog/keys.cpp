@@ -3,6 +3,7 @@
 // texts built from its row.
 #include "catalog/keys.h"
 
+#include "catalog/readerhelpers.h"
 #include "catalog/tables.h"
 #include "db/sqltext.h"
 #include "model/baseitems.h"
@@ -65,7 +66,7 @@ void FillIndexFields(TZemra_BaseIndex &AIndex, const db::DataSet &ADs, const TZe
 TZemra_ItemList FetchPrimaryKeys(const QStringList &AItemNames, TZemra_BaseItem *AParent)
 {
     TZemra_Table *t = TableOf(AParent);
-    std::unique_ptr<db::DataSet> ds = QueryOn(AParent, PrimaryKeySQL(t->Name(), t->Schema(), QStringList()));
+    std::unique_ptr<db::DataSet> ds = RunCatalogQuery(AParent, PrimaryKeySQL(t->Name(), t->Schema(), QStringList()));
     TZemra_ItemList r;
     for (; !ds->Eof(); ds->Next()) {
         const QString name = ds->AsString(QStringLiteral("Name"));
@@ -131,7 +132,7 @@ void BuildIndexTexts(TZemra_Index &AIndex, const TZemra_Table &ATable, const QSt
 TZemra_ItemList FetchIndexes(const QStringList &AItemNames, TZemra_BaseItem *AParent)
 {
     TZemra_Table *t = TableOf(AParent);
-    std::unique_ptr<db::DataSet> ds = QueryOn(AParent, IndexSQL(t->Name(), t->Schema(), QStringList()));
+    std::unique_ptr<db::DataSet> ds = RunCatalogQuery(AParent, IndexSQL(t->Name(), t->Schema(), QStringList()));
     TZemra_ItemList r;
     for (; !ds->Eof(); ds->Next()) {
         const QString name = ds->AsString(QStringLiteral("Name"));

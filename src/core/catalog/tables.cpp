@@ -15,18 +15,6 @@ namespace zemra::catalog {
 
 using namespace model;
 
-std::unique_ptr<db::DataSet> QueryOn(const TZemra_BaseItem *AItem, const QString &ASQL)
-{
-    TZemra_Database *db = AItem ? AItem->DataBase() : nullptr;
-    if (!db)
-        throw EZemra_Error(QStringLiteral("No database to read the catalog from."));
-    std::unique_ptr<db::DataSet> ds = db->GetSQLResult(ASQL);
-    if (!ds)
-        ds = std::make_unique<db::DataSet>();
-    ds->First();
-    return ds;
-}
-
 TZemra_Table *TableOf(const TZemra_BaseItem *AParent)
 {
     TZemra_Table *t = AParent ? AParent->Table() : nullptr;

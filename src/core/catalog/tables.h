@@ -3,7 +3,6 @@
 #pragma once
 
 #include "catalog/reader.h"
-#include "db/dataset.h"
 
 #include <memory>
 
@@ -26,10 +25,6 @@ std::unique_ptr<model::TZemra_Table> ReadTable(const QString &AName, const QStri
 // Fills a group with the members its member class reads (FetchAll with no
 // names and the group as parent).
 void FetchGroupMembers(TZemra_BaseItem *AGroup);
-
-// The rows of a query run on AItem's database (an empty set when the batch
-// answers none). Raises EZemra_Error when AItem has no database.
-std::unique_ptr<db::DataSet> QueryOn(const TZemra_BaseItem *AItem, const QString &ASQL);
 
 // The table that AParent is or belongs to; raises EZemra_Error without one.
 model::TZemra_Table *TableOf(const TZemra_BaseItem *AParent);
