@@ -18,9 +18,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace zemra::model;
 using namespace zemra::viewer;
@@ -91,6 +93,15 @@ std::unique_ptr<TZemra_SQLServer> generate(int n, bool reference)
     return db;
 }
 
+int countItems(const TZemra_BaseItem *AItem)
+{
+    int n = 1;
+    for (int i = 0; i < AItem->Count(); ++i)
+        if (const TZemra_BaseItem *c = AItem->Items(i))
+            n += countItems(c);
+    return n;
+}
+
 std::unique_ptr<TZemra_Database> read(const QString &file, double &ms)
 {
     QElapsedTimer t;
@@ -112,39 +123,55 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const int sizes[] = {1000, 5000, 20000};
-    double viewerMs[3] = {};
-    std::printf("%8s %10s %10s %10s %10s %12s %12s %10s\n", "N", "items", "rows", "MB base", "read base",
+    // Other sizes may be given as arguments (for profiling one size).
+    std::vector<int> sizes{1000, 5000, 20000};
+    if (argc > 1) {
+        sizes.clear();
+        for (int i = 1; i < argc; ++i)
+            sizes.push_back(std::atoi(argv[i]));
+    }
+    std::vector<double> viewerMs(sizes.size());
+    std::printf("%8s %10s %10s %10s %10s %12s %12s %10s\n", "N", "base items", "rows", "MB base", "read base",
                 "read ref", "viewer both", "ratio");
-    for (int s = 0; s < 3; ++s) {
+    for (size_t s = 0; s < sizes.size(); ++s) {
         const int n = sizes[s];
         const QString baseFile = dir.filePath(QStringLiteral("base%1.zmx").arg(n));
         const QString refFile = dir.filePath(QStringLiteral("ref%1.zmx").arg(n));
         generate(n, false)->SaveToFile(baseFile);
         generate(n, true)->SaveToFile(refFile);
 
-        double readBase = 0, readRef = 0;
-        auto base = read(baseFile, readBase);
-        auto ref = read(refFile, readRef);
-        TZemra_Database *refDb = ref.get();
-        TZemra_ViewerInfo viewer;
-        QElapsedTimer t;
-        t.start();
-        viewer.AddDatabase(std::move(base));
-        if (!viewer.ReLoadBaseDatabase())
-            return 1;
-        viewer.AddDatabase(std::move(ref));
-        if (!viewer.LoadDatabase(refDb))
-            return 1;
-        viewerMs[s] = double(t.nsecsElapsed()) / 1e6;
-        const int rows = viewer.DataSets(0)->rowCount();
-        std::printf("%8d %10d %10d %10.1f %10.1f %12.1f %12.1f %10.2f\n", n, n * (1 + 1 + kColumns + 1 + 1 + 2 + 1 + 1),
-                    rows, double(QFileInfo(baseFile).size()) / 1e6, readBase, readRef, viewerMs[s],
+        // The best of three runs: the machine may be busy with other work.
+        double readBase = 1e300, readRef = 1e300, load = 1e300;
+        int rows = 0, items = 0;
+        for (int run = 0; run < 3; ++run) {
+            double rb = 0, rr = 0;
+            auto base = read(baseFile, rb);
+            auto ref = read(refFile, rr);
+            TZemra_Database *refDb = ref.get();
+            items = countItems(base.get());
+            TZemra_ViewerInfo viewer;
+            QElapsedTimer t;
+            t.start();
+            viewer.AddDatabase(std::move(base));
+            if (!viewer.ReLoadBaseDatabase())
+                return 1;
+            viewer.AddDatabase(std::move(ref));
+            if (!viewer.LoadDatabase(refDb))
+                return 1;
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            rows = viewer.DataSets(0)->rowCount();
+            readBase = std::min(readBase, rb);
+            readRef = std::min(readRef, rr);
+            load = std::min(load, ms);
+        }
+        viewerMs[s] = load;
+        std::printf("%8d %10d %10d %10.1f %10.1f %12.1f %12.1f %10.2f\n", n, items, rows, double(QFileInfo(baseFile).size()) / 1e6, readBase, readRef, viewerMs[s],
                     viewerMs[s] / (readBase + readRef));
         std::fflush(stdout);
     }
-    std::printf("viewer time 20000 / 5000 tables: %.2f (linear: 4)\n", viewerMs[2] / viewerMs[1]);
-    std::printf("viewer time  5000 / 1000 tables: %.2f (linear: 5)\n", viewerMs[1] / viewerMs[0]);
-    std::printf("ratio = viewer load of both / reading both snapshots; times in ms\n");
+    for (size_t s = 1; s < sizes.size(); ++s)
+        std::printf("viewer time %d / %d tables: %.2f (linear: %.2f)\n", sizes[s], sizes[s - 1],
+                    viewerMs[s] / viewerMs[s - 1], double(sizes[s]) / sizes[s - 1]);
+    std::printf("times in ms, best of three runs; ratio = viewer load of both / reading both snapshots\n");
     return 0;
 }

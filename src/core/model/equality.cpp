@@ -9,6 +9,10 @@
 #include "model/table.h"
 #include "model/userdatatype.h"
 
+#include <QHash>
+
+#include <memory>
+
 namespace zemra::model {
 
 QString Zemra_EqualityDesc(int AState)
@@ -109,7 +113,48 @@ bool SameReference(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
     return A ? A->IsEqualTo(B) : B == nullptr;
 }
 
+using TAnswers = QHash<QPair<const void *, const void *>, bool>;
+std::unique_ptr<TAnswers> g_Answers;
+
+// The answer for (A, B), computed once while a cache scope is open. Rules
+// that look only at the two items themselves answer the same both ways
+// when neither has children, so the answer is kept for (B, A) too: the
+// walk asks a column of the base about the current one for the table's row
+// and the other way round for the column's own row.
+template <class Fn>
+bool Cached(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool ASymmetricLeaf, Fn compute)
+{
+    if (!g_Answers || !B)
+        return compute();
+    const QPair<const void *, const void *> key(A, B);
+    auto it = g_Answers->constFind(key);
+    if (it != g_Answers->constEnd())
+        return it.value();
+    const bool r = compute();
+    g_Answers->insert(key, r);
+    if (ASymmetricLeaf && A->Count() == 0 && B->Count() == 0)
+        g_Answers->insert(QPair<const void *, const void *>(B, A), r);
+    return r;
+}
+
+bool GroupEqual(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    return CommonPartHolds(A, B) && ChildrenFoundEqual(A, B);
+}
+
 } // namespace
+
+TZemra_EqualityCache::TZemra_EqualityCache() : FOwner(!g_Answers)
+{
+    if (FOwner)
+        g_Answers = std::make_unique<TAnswers>();
+}
+
+TZemra_EqualityCache::~TZemra_EqualityCache()
+{
+    if (FOwner)
+        g_Answers.reset();
+}
 
 bool IsSameSQLs(const QString &A, const QString &B)
 {
@@ -127,13 +172,11 @@ bool TZemra_BaseItem::IsEqualTo(const TZemra_BaseItem *AItem) const
 {
     if (AItem == this)
         return true;
-    if (!CommonPartHolds(this, AItem))
-        return false;
-    if (!ChildrenFoundEqual(this, AItem))
-        return false;
-    if (!SameFlags(this, AItem))
-        return false;
-    return IsSameSQLs(SQL_Create(), AItem->SQL_Create()) && IsSameSQLs(SQL_AfterCreate(), AItem->SQL_AfterCreate());
+    return Cached(this, AItem, true, [&] {
+        return CommonPartHolds(this, AItem) && ChildrenFoundEqual(this, AItem) && SameFlags(this, AItem)
+            && IsSameSQLs(SQL_Create(), AItem->SQL_Create())
+            && IsSameSQLs(SQL_AfterCreate(), AItem->SQL_AfterCreate());
+    });
 }
 
 bool TZemra_Null::IsEqualTo(const TZemra_BaseItem *) const
@@ -145,54 +188,60 @@ bool TZemra_BaseItems::IsEqualTo(const TZemra_BaseItem *AItem) const
 {
     if (AItem == this)
         return true;
-    return CommonPartHolds(this, AItem) && ChildrenFoundEqual(this, AItem);
+    return Cached(this, AItem, true, [&] { return GroupEqual(this, AItem); });
 }
 
 bool TZemra_Columns::IsEqualTo(const TZemra_BaseItem *AItem) const
 {
     if (AItem == this)
         return true;
-    if (!TZemra_BaseItems::IsEqualTo(AItem))
-        return false;
-    // A changed default constraint shows as a change of the columns.
-    const TZemra_Table *ta = Table();
-    const TZemra_Table *tb = AItem->Table();
-    if (!ta || !tb)
-        return !ta && !tb;
-    const TZemra_ConstraintDefaults *da = ta->ConstraintDefaults();
-    const TZemra_ConstraintDefaults *db = tb->ConstraintDefaults();
-    return da ? da->IsEqualTo(db) : db == nullptr;
+    return Cached(this, AItem, false, [&] {
+        if (!GroupEqual(this, AItem))
+            return false;
+        // A changed default constraint shows as a change of the columns.
+        const TZemra_Table *ta = Table();
+        const TZemra_Table *tb = AItem->Table();
+        if (!ta || !tb)
+            return !ta && !tb;
+        const TZemra_ConstraintDefaults *da = ta->ConstraintDefaults();
+        const TZemra_ConstraintDefaults *db = tb->ConstraintDefaults();
+        return da ? da->IsEqualTo(db) : db == nullptr;
+    });
 }
 
 bool TZemra_Table::IsEqualTo(const TZemra_BaseItem *AItem) const
 {
     if (AItem == this)
         return true;
-    if (!CommonPartHolds(this, AItem) || !SameFlags(this, AItem) || Count() != AItem->Count())
-        return false;
-    // The positions are fixed by meaning, so they are compared by position.
-    for (int i = 0; i < Count(); ++i) {
-        const TZemra_BaseItem *a = Items(i);
-        const TZemra_BaseItem *b = AItem->Items(i);
-        if (a ? !a->IsEqualTo(b) : b != nullptr)
+    return Cached(this, AItem, false, [&] {
+        if (!CommonPartHolds(this, AItem) || !SameFlags(this, AItem) || Count() != AItem->Count())
             return false;
-    }
-    return true;
+        // The positions are fixed by meaning, so they are compared by position.
+        for (int i = 0; i < Count(); ++i) {
+            const TZemra_BaseItem *a = Items(i);
+            const TZemra_BaseItem *b = AItem->Items(i);
+            if (a ? !a->IsEqualTo(b) : b != nullptr)
+                return false;
+        }
+        return true;
+    });
 }
 
 bool TZemra_UserDefinedDataType::IsEqualTo(const TZemra_BaseItem *AItem) const
 {
     if (AItem == this)
         return true;
-    if (!CommonPartHolds(this, AItem) || !SameFlags(this, AItem) || Count() != AItem->Count())
-        return false;
-    const auto *b = dynamic_cast<const TZemra_UserDefinedDataType *>(AItem);
-    if (!b)
-        return false;
-    if (FDataType != b->FDataType || FDataLen != b->FDataLen || FDataScale != b->FDataScale
-        || FAllowNull != b->FAllowNull)
-        return false;
-    return SameReference(FDefault, b->FDefault) && SameReference(FRule, b->FRule);
+    return Cached(this, AItem, true, [&] {
+        if (!CommonPartHolds(this, AItem) || !SameFlags(this, AItem) || Count() != AItem->Count())
+            return false;
+        const auto *b = dynamic_cast<const TZemra_UserDefinedDataType *>(AItem);
+        if (!b)
+            return false;
+        if (FDataType != b->FDataType || FDataLen != b->FDataLen || FDataScale != b->FDataScale
+            || FAllowNull != b->FAllowNull)
+            return false;
+        return SameReference(FDefault, b->FDefault) && SameReference(FRule, b->FRule);
+    });
 }
 
 } // namespace zemra::model

@@ -23,4 +23,20 @@ QString Zemra_EqualityDesc(int AState);
 // count. Blanks, tabs and empty lines do count.
 bool IsSameSQLs(const QString &A, const QString &B);
 
+// While one of these lives, every equality answer is remembered per pair of
+// items, so that a subtree compared for its parent's row is not compared
+// again for its own row. Only for walks during which no tree changes.
+// Scopes nest; the outermost one clears the answers when it ends.
+class TZemra_EqualityCache
+{
+public:
+    TZemra_EqualityCache();
+    ~TZemra_EqualityCache();
+    TZemra_EqualityCache(const TZemra_EqualityCache &) = delete;
+    TZemra_EqualityCache &operator=(const TZemra_EqualityCache &) = delete;
+
+private:
+    bool FOwner;
+};
+
 } // namespace zemra::model

@@ -108,7 +108,7 @@ void ChangeValueOfDataSet(int AIndex, const QVariant &ANewValue, int AItemDsId, 
         case iiWithData:
         case iiSelected:
         case iiCreateSQL:
-            viewer->SetValueOf(AItem->DataBase(), AIndex, ANewValue, T);
+            viewer->SetValueOf(DatabaseOf(AItem), AIndex, ANewValue, T);
             break;
         default:
             T->cancel();

@@ -33,31 +33,46 @@ bool HasMembers(const TZemra_BaseItem *AItem)
 
 bool IsGroupTypeValue(const QString &AType)
 {
-    static const QSet<QString> groupTypes = [] {
-        QSet<QString> r;
+    static const QStringList groupTypes = [] {
+        QStringList r;
         for (const TZemra_ItemClass *c : Zemra_Classes())
             if (c && c->InheritsFrom(&TZemra_BaseItems::StaticClass)) {
                 const QString n = c->Name();
-                r.insert(FoldText(n.startsWith(QLatin1String("TZemra_")) ? n.mid(7) : n));
+                r << (n.startsWith(QLatin1String("TZemra_")) ? n.mid(7) : n);
             }
         return r;
     }();
-    return groupTypes.contains(FoldText(AType));
+    for (const QString &g : groupTypes)
+        if (SameText(g, AType))
+            return true;
+    return false;
+}
+
+void FoldInPlace(QString &AText, qsizetype AFrom)
+{
+    char16_t *p = reinterpret_cast<char16_t *>(AText.data());
+    for (qsizetype i = AFrom, n = AText.size(); i < n; ++i)
+        if (p[i] >= u'A' && p[i] <= u'Z')
+            p[i] = char16_t(p[i] + 32);
 }
 
 QString RowKey(qint64 AParentId, const QString &AType, const QString &AOwner, const QString &AName)
 {
+    const bool group = IsGroupTypeValue(AType);
     // The unit separator cannot occur in a name read from a catalog or snapshot.
     const QChar sep(0x1F);
-    QString k = QString::number(AParentId);
+    QString k;
+    k.reserve(24 + AType.size() + AOwner.size() + (group ? 0 : AName.size()));
+    k.setNum(AParentId);
     k += sep;
-    k += FoldText(AType);
+    k += AType;
     k += sep;
-    k += FoldText(AOwner);
-    if (!IsGroupTypeValue(AType)) {
+    k += AOwner;
+    if (!group) {
         k += sep;
-        k += FoldText(AName);
+        k += AName;
     }
+    FoldInPlace(k, 0);
     return k;
 }
 
@@ -103,7 +118,7 @@ bool SetTo(TZemra_BaseItem *AItem, RowTable *ADataSet)
     RowTable *T = viewer->RedirectDataSet(ADataSet);
     if (!T || !T->isActive() || !HasMembers(AItem))
         return false;
-    const TZemra_Database *db = AItem->DataBase();
+    const TZemra_Database *db = DatabaseOf(AItem);
     if (T->state() == RowTable::State::Browse) {
         const int cur = T->currentPosition();
         if (cur >= 0 && TZemra_ViewerInfo::ObjectFromValue(viewer->ValueAt(cur, db, iiObject)) == AItem) {
@@ -156,7 +171,7 @@ int AddItemTo(RowTable *ADs, TZemra_BaseItem *AItem)
         return 0;
     if (T->state() != RowTable::State::Browse)
         T->post();
-    const TZemra_Database *db = AItem->DataBase();
+    const TZemra_Database *db = DatabaseOf(AItem);
     const TZemra_BaseItem *parent = AItem->Parent();
     const int pos = parent ? FindAsChildItemIn(AItem, *T) : FindItemIn(AItem, *T);
     int state;

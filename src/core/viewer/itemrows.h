@@ -16,6 +16,9 @@ bool HasMembers(const model::TZemra_BaseItem *AItem);
 // The Type value of a group class (Columns, Indexs, ...), letter case ignored.
 bool IsGroupTypeValue(const QString &AType);
 
+// Lowers A to Z from position AFrom on, as the tree compares names.
+void FoldInPlace(QString &AText, qsizetype AFrom = 0);
+
 // The key under which a row is found: parent row id, type, owner and name,
 // letter case ignored; a group row is keyed without its name.
 QString RowKey(qint64 AParentId, const QString &AType, const QString &AOwner, const QString &AName);

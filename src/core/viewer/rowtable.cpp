@@ -44,6 +44,19 @@ public:
     quint64 StructureVersion = 1;
     std::vector<quint64> FieldVersion;
     std::vector<RowTable *> Cursors;
+    // Field positions by exact name and by lowered name.
+    QHash<QString, int> ExactNames;
+    QHash<QString, int> LowerNames;
+
+    void indexNames()
+    {
+        ExactNames.clear();
+        LowerNames.clear();
+        for (int i = 0; i < int(Fields.size()); ++i) {
+            ExactNames.insert(Fields[i].Name, i);
+            LowerNames.insert(Fields[i].Name.toLower(), i);
+        }
+    }
 
     int idField() const { return !Fields.empty() && Fields[0].Kind == FieldKind::AutoInc ? 0 : -1; }
 
@@ -304,10 +317,10 @@ public:
 
     int fieldIndex(const QString &name) const
     {
-        for (int i = 0; i < int(Fields.size()); ++i)
-            if (Fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
+        auto it = ExactNames.constFind(name);
+        if (it != ExactNames.constEnd())
+            return it.value();
+        return LowerNames.value(name.toLower(), -1);
     }
 
     void forCursors(const std::function<void(RowTable *)> &fn)
@@ -327,6 +340,8 @@ struct RowTable::Filter
         bool IsField = false;
         QString FieldName;
         QVariant Literal;
+        // Resolved before rows are tested.
+        mutable int Field = -1;
     };
     Operand Left, Right;
 
@@ -435,6 +450,7 @@ int RowTable::addField(const RowField &field)
     c.Kind = field.Kind;
     s.Cols.push_back(std::move(c));
     s.FieldVersion.push_back(0);
+    s.indexNames();
     s.resolveIndexes();
     if (s.Rows > 0 && (field.Name.compare(s.ParentFieldName, Qt::CaseInsensitive) == 0
                        || s.KeyFieldNames.contains(field.Name, Qt::CaseInsensitive)))
@@ -453,6 +469,7 @@ bool RowTable::clearFields()
     s.Fields.clear();
     s.Cols.clear();
     s.FieldVersion.clear();
+    s.indexNames();
     s.resolveIndexes();
     for (RowTable *t : s.Cursors)
         t->FDisplay.clear();
@@ -640,6 +657,8 @@ void RowTable::emptyTable()
 
 void RowTable::setParentField(const QString &fieldName)
 {
+    if (FStore->ParentFieldName == fieldName && FStore->ParentField == fieldIndex(fieldName))
+        return;
     FStore->ParentFieldName = fieldName;
     FStore->rebuildIndexes();
 }
@@ -744,12 +763,29 @@ static bool sameValue(const QVariant &a, const QVariant &b)
     return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
 }
 
+void RowTable::resolveFields() const
+{
+    if (FFilter) {
+        FFilter->Left.Field = FFilter->Left.IsField ? fieldIndex(FFilter->Left.FieldName) : -1;
+        FFilter->Right.Field = FFilter->Right.IsField ? fieldIndex(FFilter->Right.FieldName) : -1;
+    }
+    FDetailFieldIndex = FMaster ? fieldIndex(FDetailField) : -1;
+    FMasterFieldIndex = FMaster ? FMaster->fieldIndex(FMasterField) : -1;
+}
+
 bool RowTable::rowPasses(int pos) const
 {
     if (FFiltered && FFilter) {
-        auto operand = [&](const Filter::Operand &o) {
-            return o.IsField ? value(pos, o.FieldName) : o.Literal;
-        };
+        // The level filters compare an integer field with a number.
+        const Filter::Operand &l = FFilter->Left, &r = FFilter->Right;
+        if (l.IsField && !r.IsField && l.Field >= 0 && FStore->Cols[l.Field].Kind != FieldKind::Text
+            && r.Literal.typeId() == QMetaType::LongLong) {
+            if (isNull(pos, l.Field) || intValue(pos, l.Field) != r.Literal.toLongLong())
+                return false;
+            if (!FMaster)
+                return true;
+        }
+        auto operand = [&](const Filter::Operand &o) { return o.IsField ? value(pos, o.Field) : o.Literal; };
         if (!sameValue(operand(FFilter->Left), operand(FFilter->Right)))
             return false;
     }
@@ -757,7 +793,7 @@ bool RowTable::rowPasses(int pos) const
         const int mp = FMaster->currentPosition();
         if (mp < 0 || !FMaster->isActive())
             return false;
-        if (!sameValue(FMaster->value(mp, FMasterField), value(pos, FDetailField)))
+        if (!sameValue(FMaster->value(mp, FMasterFieldIndex), value(pos, FDetailFieldIndex)))
             return false;
     }
     return true;
@@ -775,6 +811,7 @@ const std::vector<int> &RowTable::visibleRows() const
     if (version == FVisibleVersion)
         return FVisible;
     FVisible.clear();
+    resolveFields();
     const bool all = !(FFiltered && FFilter) && !FMaster;
     FVisible.reserve(all ? FStore->Rows : 0);
     for (int p = 0; p < FStore->Rows; ++p)
@@ -911,6 +948,7 @@ bool RowTable::locateId(qint64 id)
     if (!isActive())
         return false;
     const int pos = positionOfId(id);
+    resolveFields();
     if (pos < 0 || !rowPasses(pos))
         return false;
     if (FState != State::Browse)

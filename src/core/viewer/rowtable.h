@@ -193,6 +193,7 @@ private:
     void ensureDisplay() const;
     const std::vector<int> &visibleRows() const;
     int visibleIndexOf(int pos) const;
+    void resolveFields() const;
     bool rowPasses(int pos) const;
     void setCurrent(int pos);
     void setState(State s);
@@ -212,6 +213,8 @@ private:
     RowTable *FMaster = nullptr;
     QString FMasterField;
     QString FDetailField;
+    mutable int FMasterFieldIndex = -1;
+    mutable int FDetailFieldIndex = -1;
     QString FIndexFieldName;
     int FCurrent = -1;
     bool FEof = true;

@@ -20,8 +20,19 @@ void TViewerInfoIndexRec::SetDsId(int AValue)
 QString TViewerInfoIndex::KeyOf(int AParentIndex, const TZemra_BaseItem *AItem)
 {
     const QChar sep(0x1F);
-    return QString::number(AParentIndex) + sep + QString::number(quintptr(AItem->ItemType()), 16) + sep
-        + FoldText(AItem->Schema()) + sep + FoldText(AItem->Name());
+    const QString schema = AItem->Schema();
+    const QString name = AItem->Name();
+    QString k;
+    k.reserve(48 + schema.size() + name.size());
+    k.setNum(AParentIndex);
+    k += sep;
+    k += QString::number(quintptr(AItem->ItemType()), 16);
+    k += sep;
+    k += schema;
+    k += sep;
+    k += name;
+    FoldInPlace(k, 0);
+    return k;
 }
 
 void TViewerInfoIndex::Grow(TViewerInfoIndexRec &ARec, int ACount) const
@@ -42,7 +53,8 @@ TZemra_BaseItem *TViewerInfoIndex::Add(TZemra_BaseItem *AItem, TZemra_ViewerInfo
             ? Items(AItem->InfoIndex()).DBItems[0]
             : nullptr;
     const int dbCount = AViewer.Databases().Count();
-    if (auto *db = dynamic_cast<TZemra_Database *>(AItem)) {
+    if (AItem->ClassType()->InheritsFrom(&TZemra_Database::StaticClass)) {
+        auto *db = static_cast<TZemra_Database *>(AItem);
         const int pos = db->ViewerIndex();
         if (pos < 0)
             return nullptr;
@@ -57,7 +69,7 @@ TZemra_BaseItem *TViewerInfoIndex::Add(TZemra_BaseItem *AItem, TZemra_ViewerInfo
         db->SetInfoIndex(0);
         return rec.DBItems[0];
     }
-    const TZemra_Database *db = AItem->DataBase();
+    const TZemra_Database *db = DatabaseOf(AItem);
     const int pos = db ? db->ViewerIndex() : -1;
     if (pos < 0)
         return nullptr;

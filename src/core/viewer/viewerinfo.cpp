@@ -11,13 +11,25 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <array>
+
 namespace zemra::viewer {
 
 using namespace zemra::model;
 
+TZemra_Database *DatabaseOf(const TZemra_BaseItem *AItem)
+{
+    if (!AItem)
+        return nullptr;
+    // The shared viewer record names the database without a walk up the tree.
+    if (const TZemra_BaseItemDBInfos *info = AItem->DbInfo(); info && info->FDatabase)
+        return info->FDatabase;
+    return AItem->DataBase();
+}
+
 TZemra_ViewerInfo *ViewerInfoOf(const TZemra_BaseItem *AItem)
 {
-    const TZemra_Database *db = AItem ? AItem->DataBase() : nullptr;
+    const TZemra_Database *db = DatabaseOf(AItem);
     return db ? db->ViewerInfo() : nullptr;
 }
 
@@ -224,6 +236,12 @@ void TZemra_ViewerInfo::SetUpTable0()
     const int type = t->fieldIndex(ObjectTypeFieldName);
     const int owner = t->fieldIndex(ObjectOwnerFieldName);
     const int name = t->fieldIndex(ObjectNameFieldName);
+    // Setting the key again would hash every row again.
+    const std::array<int, 4> keyed{parent, type, owner, name};
+    if (FKeyedTable == t && FKeyedFields == keyed)
+        return;
+    FKeyedTable = t;
+    FKeyedFields = keyed;
     t->setLookupKey({ParentFieldName, ObjectTypeFieldName, ObjectOwnerFieldName, ObjectNameFieldName},
                     [=](const RowTable &tb, int pos) {
                         return RowKey(tb.intValue(pos, parent), tb.textValue(pos, type), tb.textValue(pos, owner),
@@ -445,7 +463,7 @@ bool TZemra_ViewerInfo::ReLoadBaseDatabase()
 
 bool TZemra_ViewerInfo::WalkCurrent(TZemra_BaseItem *AItem, bool AWithStop)
 {
-    TZemra_Database *db = AItem->DataBase();
+    TZemra_Database *db = DatabaseOf(AItem);
     if (AItem != db) {
         if (db && AItem->Parent() == db) {
             if (AWithStop) {
@@ -509,7 +527,13 @@ bool TZemra_ViewerInfo::LoadDatabase(TZemra_Database *ADatabase)
     if (!t0->isActive())
         t0->open();
     t0->setFiltered(false);
-    const bool done = WalkCurrent(ADatabase, true) && !FProcess_Terminated;
+    bool done;
+    {
+        // No tree changes during the walk: a subtree compared for its
+        // parent's row keeps its answer for its own row.
+        TZemra_EqualityCache answers;
+        done = WalkCurrent(ADatabase, true) && !FProcess_Terminated;
+    }
     if (done) {
         DoBetweenProcess(QStringLiteral("Loading ") + ADatabase->Name(), ADatabase, {});
         MarkDeleted(ADatabase);
@@ -535,8 +559,9 @@ bool TZemra_ViewerInfo::LoadItemsToDatabase(TZemra_Database *ADatabase, const TZ
         t0->open();
     t0->setFiltered(false);
     bool all = true;
+    TZemra_EqualityCache answers;
     for (TZemra_BaseItem *item : AItemArray) {
-        if (!item || item->DataBase() != ADatabase) {
+        if (!item || DatabaseOf(item) != ADatabase) {
             all = false;
             continue;
         }

@@ -11,6 +11,8 @@
 
 #include <QVariant>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -165,8 +167,13 @@ private:
     std::vector<TZemra_DataSetInfo> FDataSets;
     bool FProcess_Terminated = false;
     int FProcessedCount = 0;
+    // The table whose lookup key is set, and the fields it was set over.
+    RowTable *FKeyedTable = nullptr;
+    std::array<int, 4> FKeyedFields{-1, -1, -1, -1};
 };
 
+// The item's database (through its viewer record); null without one.
+model::TZemra_Database *DatabaseOf(const model::TZemra_BaseItem *AItem);
 // The viewer of an item's database; null without one.
 TZemra_ViewerInfo *ViewerInfoOf(const model::TZemra_BaseItem *AItem);
 
