@@ -1,6 +1,7 @@
 // zemra-cli compare: loads snapshots into the viewer (the first as the base)
 // and prints the master table with every database's equality state.
 #include "commands.h"
+#include "sources.h"
 
 #include "model/database.h"
 #include "model/snapshot.h"
@@ -43,22 +44,17 @@ QString tsvText(const QString &s)
     return r;
 }
 
-// Loads one snapshot as the window does: added to the viewer, then the base
-// walk for the first and the current-database load for every later one.
-QString loadSource(TZemra_ViewerInfo &viewer, const QString &fileName)
+// Loads one source (a snapshot file or a live database) as the window does:
+// added to the viewer, then the base walk for the first and the
+// current-database load for every later one.
+QString loadSource(TZemra_ViewerInfo &viewer, const Source &source)
 {
-    QString refusal;
-    std::unique_ptr<TZemra_BaseItem> root;
-    try {
-        root = LoadFromFile(fileName, [&](const QString &m) { refusal = m; });
-    } catch (const EZemra_Error &e) {
-        return fileName + QLatin1String(": ") + e.Message();
-    }
-    auto *db = dynamic_cast<TZemra_Database *>(root.get());
-    if (!db)
-        return fileName + QLatin1String(": ") + (refusal.isEmpty() ? QStringLiteral("holds no database.") : refusal);
-    root.release();
-    std::unique_ptr<TZemra_Database> owned(db);
+    QString error;
+    std::unique_ptr<TZemra_Database> owned = LoadSource(source, error);
+    if (!owned)
+        return error;
+    TZemra_Database *db = owned.get();
+    const QString fileName = source.Label();
     const bool isBase = viewer.Databases().Count() == 0;
     const int pos = viewer.AddDatabase(std::move(owned));
     if (pos < 0) // the database stays with `owned`
@@ -76,18 +72,22 @@ QString loadSource(TZemra_ViewerInfo &viewer, const QString &fileName)
 int cmdCompare(const QStringList &args)
 {
     bool json = false;
-    QStringList sources;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--json"))
+    QList<Source> sources;
+    for (int i = 0; i < args.size(); ++i) {
+        Source source;
+        QString error;
+        if (args[i] == QLatin1String("--json"))
             json = true;
+        else if (TakeSource(args, i, source, error))
+            sources << source;
         else
-            sources << a;
+            return usageError(*findCommand(QStringLiteral("compare")));
     }
     if (sources.size() < 2 || sources.size() > ViewerInfo_MaxDatabaseCount + 1)
         return usageError(*findCommand(QStringLiteral("compare")));
 
     TZemra_ViewerInfo viewer;
-    for (const QString &s : sources) {
+    for (const Source &s : sources) {
         const QString error = loadSource(viewer, s);
         if (!error.isEmpty())
             return fail(error);

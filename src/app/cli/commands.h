@@ -27,5 +27,7 @@ int cmdDiff(const QStringList &args);
 int cmdTree(const QStringList &args);
 int cmdResave(const QStringList &args);
 int cmdCompare(const QStringList &args);
+int cmdExec(const QStringList &args);
+int cmdSnapshot(const QStringList &args);
 
 } // namespace zemra::cli

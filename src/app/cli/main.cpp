@@ -14,7 +14,9 @@ static const Command kCommands[] = {
     {"diff", "FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats]", "compares two text files line by line (exit 0 equal, 1 different, 2 trouble)", cmdDiff},
     {"tree", "IN.zmx", "prints the item tree of a snapshot, one item a line", cmdTree},
     {"resave", "IN.zmx OUT.zmx", "reads a snapshot and writes it again", cmdResave},
-    {"compare", "[--json] SOURCE SOURCE...", "loads up to eleven snapshots into the viewer, the first as the base, and prints every row with each database's equality state", cmdCompare},
+    {"compare", "[--json] SOURCE SOURCE... (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "loads up to eleven snapshots into the viewer, the first as the base, and prints every row with each database's equality state", cmdCompare},
+    {"exec", "--db CONNECTION-STRING FILE.sql [--log FILE]", "runs a script on a database (batches at Go lines) and prints the execution log; the password may come from ZEMRA_PASSWORD", cmdExec},
+    {"snapshot", "--db CONNECTION-STRING -o OUT.zmx", "reads a live database's catalog and saves it as a snapshot", cmdSnapshot},
 };
 
 const Command *findCommand(const QString &name)

@@ -1,0 +1,43 @@
+// Snapshot sources of the commands: a snapshot file, or a live database
+// named by "--db CONNECTION-STRING" in its place, read as Load Database does.
+#pragma once
+
+#include "model/database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace zemra::cli {
+
+struct Source
+{
+    bool IsDatabase = false;
+    QString Text; // the file name or the connection string
+
+    // How messages name the source; a connection string without its password.
+    QString Label() const;
+};
+
+// The source at args[index]: "--db" takes the next argument as a connection
+// string (index moves onto it). False with a message when it is missing.
+bool TakeSource(const QStringList &args, int &index, Source &source, QString &error);
+
+// The connection string with the password of ZEMRA_PASSWORD when the
+// environment holds one and the string has no password of its own.
+QString WithEnvironmentPassword(const QString &connectionString);
+
+// Every occurrence of the password removed from a text that goes out.
+QString WithoutPassword(const QString &text, const QString &connectionString);
+
+// Reads a live database into a new tree, with a progress display on
+// standard error (a bar on a terminal, else one line per batch). Null with
+// the server's message in `error` on failure.
+std::unique_ptr<model::TZemra_SQLServer> ReadDatabase(const QString &connectionString, QString &error);
+
+// A snapshot file or a live database; null with a message on failure.
+std::unique_ptr<model::TZemra_Database> LoadSource(const Source &source, QString &error);
+
+} // namespace zemra::cli
