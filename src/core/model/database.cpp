@@ -3,6 +3,8 @@
 
 #include "model/snapshot.h"
 
+#include "db/connstring.h"
+
 namespace zemra::model {
 
 ZEMRA_DEFINE_ITEM_CLASS(TZemra_Database, TZemra_BaseItem)
@@ -86,13 +88,34 @@ TZemra_SQLServer::TZemra_SQLServer(const QString &AName, const QString &AServerN
     FConnectionString = CreateConnectionString(q, q, q, q);
 }
 
+// A value as a connection string holds it: in double quotes (doubled
+// inside) when it has a ";", blanks at its ends or an opening quote or
+// brace, so that a password such as "x;Data Source=y" stays one value.
+static QString pairValue(const QString &AValue)
+{
+    if (!AValue.contains(u';') && AValue == AValue.trimmed() && !AValue.startsWith(u'"')
+        && !AValue.startsWith(u'\'') && !AValue.startsWith(u'{'))
+        return AValue;
+    return u'"' + QString(AValue).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+// The value of the first pair named AKey (which ends with "="), unquoted.
+// Unlike a plain text search, a key inside another, quoted value is no match.
+static QString unquotedPart(const QString &AKey, const QString &AConnectionString)
+{
+    const QString key = AKey.left(AKey.size() - 1).trimmed();
+    for (const db::ConnectionStringPair &p : db::ParseConnectionString(AConnectionString))
+        if (p.Key.compare(key, Qt::CaseInsensitive) == 0)
+            return p.Value;
+    return QString();
+}
+
 std::unique_ptr<TZemra_SQLServer> TZemra_SQLServer::CreateFromConnectionString(const QString &AConnectionString)
 {
-    auto r = std::make_unique<TZemra_SQLServer>(
-        GetConnectionStringPart(QStringLiteral("initial catalog="), AConnectionString),
-        GetConnectionStringPart(QStringLiteral("data source="), AConnectionString),
-        GetConnectionStringPart(QStringLiteral("user id="), AConnectionString),
-        GetConnectionStringPart(QStringLiteral("password="), AConnectionString));
+    auto r = std::make_unique<TZemra_SQLServer>(unquotedPart(QStringLiteral("initial catalog="), AConnectionString),
+                                                unquotedPart(QStringLiteral("data source="), AConnectionString),
+                                                unquotedPart(QStringLiteral("user id="), AConnectionString),
+                                                unquotedPart(QStringLiteral("password="), AConnectionString));
     r->FConnectionString = AConnectionString;
     return r;
 }
@@ -144,13 +167,13 @@ QString TZemra_SQLServer::CreateConnectionString(bool AWinUser, const QString &A
         r += QLatin1String(";Integrated Security=SSPI");
     r += QLatin1String(";Persist Security Info=") + (APassword.isEmpty() ? Zemra_False : Zemra_True);
     if (!APassword.isEmpty())
-        r += QLatin1String(";Password=") + APassword;
+        r += QLatin1String(";Password=") + pairValue(APassword);
     if (!AUser_Id.isEmpty())
-        r += QLatin1String(";User ID=") + AUser_Id;
+        r += QLatin1String(";User ID=") + pairValue(AUser_Id);
     if (!ADatabase_Name.isEmpty())
-        r += QLatin1String(";Initial Catalog=") + ADatabase_Name;
+        r += QLatin1String(";Initial Catalog=") + pairValue(ADatabase_Name);
     if (!AServer_Name.isEmpty())
-        r += QLatin1String(";Data Source=") + AServer_Name;
+        r += QLatin1String(";Data Source=") + pairValue(AServer_Name);
     return r;
 }
 
@@ -166,7 +189,7 @@ QString TZemra_SQLServer::CreateConnectionString(const QString &AUser_Id, const 
     QString r = QStringLiteral("Provider=SQLOLEDB.1");
     auto pair = [&r](const char *AKey, const QString &AValue) {
         if (!AValue.isEmpty())
-            r += u';' + QLatin1String(AKey) + u'=' + AValue;
+            r += u';' + QLatin1String(AKey) + u'=' + pairValue(AValue);
     };
     if (sqlAuth)
         pair("Password", pwd);
