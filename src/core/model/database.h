@@ -14,6 +14,9 @@
 namespace zemra::viewer {
 class TZemra_ViewerInfo;
 }
+namespace zemra::update {
+class TZemra_RelatedChecker;
+}
 
 namespace zemra::model {
 
@@ -41,6 +44,8 @@ public:
     void SetViewerInfo(viewer::TZemra_ViewerInfo *AValue) { FViewerInfo = AValue; }
     // The execution log of the statements sent for this database.
     db::TSQLSaver &SQLSaver() const { return *FSQLSaver; }
+    // The related-checker registry; the update layer makes it on first use.
+    std::shared_ptr<update::TZemra_RelatedChecker> &RelatedCheckerSlot() const { return FRelatedChecker; }
     const QString &UserId() const { return FUserId; }
     virtual void SetUserId(const QString &AValue) { FUserId = AValue; }
     // Kept in memory only; never written to a snapshot.
@@ -95,6 +100,7 @@ protected:
     int FViewerIndex = -1;
     viewer::TZemra_ViewerInfo *FViewerInfo = nullptr;
     std::unique_ptr<db::TSQLSaver> FSQLSaver = std::make_unique<db::TSQLSaver>();
+    mutable std::shared_ptr<update::TZemra_RelatedChecker> FRelatedChecker;
     QString FUserId = QStringLiteral("?");
     QString FPassword = QStringLiteral("?");
     QString FServer;
