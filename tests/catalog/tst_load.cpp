@@ -180,6 +180,7 @@ void TestLoad::batchesInOrderForeignKeysLast()
     fkFields << "PK_Table_Owner" << "FK_Table_Owner" << "DeleteCascade" << "UpdateCascade";
     key << "dbo" << "dbo" << 1 << 0;
     server.OnContains(QStringLiteral("sp_MStablerefs")).Returns(fkFields.join(u','), {key});
+    server.OnContains(QStringLiteral("N'IsView'")).Returns("Name, id, text, Owner, QuotedIdentifier, AnsiNulls, ColId");
     auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
     TProgress progress;
     progress.Attach(*d);

@@ -1,6 +1,7 @@
 // The load driver and the counting of a load's progress steps.
 #include "catalog/driver.h"
 
+#include "catalog/auxiliary.h"
 #include "catalog/ordering.h"
 #include "catalog/reader.h"
 #include "catalog/readerhelpers.h"
@@ -79,7 +80,7 @@ void prepareTransaction(TZemra_SQLServer &ADatabase, const TZemra_Script *AScrip
     for (const QString &s : FixUpStatements())
         ADatabase.DoSQL(s);
     if (AScript)
-        ADatabase.DoSQL(AScript->SQL_Create());
+        AScript->Run(&ADatabase, ADatabase.MembersFetchedCount());
 }
 
 void rollbackIfOpen(TZemra_SQLServer &ADatabase)
@@ -237,6 +238,7 @@ void FetchMembers(TZemra_SQLServer &ADatabase)
         ADatabase.SetMembersFetchedCount(ADatabase.MembersFetchedCount() + 1);
     }
 
+    InitialFinals(ADatabase.AuxiliaryInfoList());
     ADatabase.SetLastLevel();
     ADatabase.DoFetchMembers_BetweenProcess(&ADatabase, nullptr, QString(), QStringList(),
                                             ADatabase.MembersFetchedCount());
