@@ -133,29 +133,35 @@ void TestRowTable::lookupKeyFollowsWrites()
     defineFields(t);
     const int parent = t.fieldIndex(QStringLiteral("Parent"));
     const int name = t.fieldIndex(QStringLiteral("Name"));
-    t.setLookupKey({QStringLiteral("Parent"), QStringLiteral("Name")}, [parent, name](const RowTable &tb, int pos) {
-        return QString::number(tb.intValue(pos, parent)) + QLatin1Char('|') + tb.textValue(pos, name).toLower();
+    auto hashOf = [](qint64 p, const QString &n) { return qHash(n.toLower(), size_t(p)); };
+    t.setLookupKey({QStringLiteral("Parent"), QStringLiteral("Name")}, [=](const RowTable &tb, int pos) {
+        return hashOf(tb.intValue(pos, parent), tb.textValue(pos, name));
     });
+    auto find = [&](qint64 p, const QString &n) {
+        return t.lookupByKey(hashOf(p, n), [&](int row) {
+            return t.intValue(row, parent) == p && t.textValue(row, name).compare(n, Qt::CaseInsensitive) == 0;
+        });
+    };
     t.open();
     const int orders = addRow(t, 0, 1, QStringLiteral("Orders"));
     addRow(t, 0, 1, QStringLiteral("ORDERS"));
     // The first row with the key wins.
-    QCOMPARE(t.lookupByKey(QStringLiteral("0|orders")), orders);
-    QCOMPARE(t.lookupByKey(QStringLiteral("1|orders")), -1);
+    QCOMPARE(find(0, QStringLiteral("orders")), orders);
+    QCOMPARE(find(1, QStringLiteral("orders")), -1);
 
     QVERIFY(t.setValue(orders, parent, 1));
-    QCOMPARE(t.lookupByKey(QStringLiteral("1|orders")), orders);
-    QCOMPARE(t.lookupByKey(QStringLiteral("0|orders")), 1);
+    QCOMPARE(find(1, QStringLiteral("orders")), orders);
+    QCOMPARE(find(0, QStringLiteral("orders")), 1);
 
     QVERIFY(t.gotoPosition(orders));
     QVERIFY(t.edit());
     t.setFieldValue(name, QStringLiteral("Items"));
     t.post();
-    QCOMPARE(t.lookupByKey(QStringLiteral("1|orders")), -1);
-    QCOMPARE(t.lookupByKey(QStringLiteral("1|items")), orders);
+    QCOMPARE(find(1, QStringLiteral("orders")), -1);
+    QCOMPARE(find(1, QStringLiteral("items")), orders);
 
     t.emptyTable();
-    QCOMPARE(t.lookupByKey(QStringLiteral("1|items")), -1);
+    QCOMPARE(find(1, QStringLiteral("items")), -1);
 }
 
 void TestRowTable::valuesAndIds()

@@ -48,40 +48,46 @@ bool IsGroupTypeValue(const QString &AType)
     return false;
 }
 
-void FoldInPlace(QString &AText, qsizetype AFrom)
+size_t FoldedHash(const QString &AText, size_t ASeed)
 {
-    char16_t *p = reinterpret_cast<char16_t *>(AText.data());
-    for (qsizetype i = AFrom, n = AText.size(); i < n; ++i)
-        if (p[i] >= u'A' && p[i] <= u'Z')
-            p[i] = char16_t(p[i] + 32);
+    // FNV-1a over the UTF-16 units, A to Z lowered first.
+    size_t h = ASeed ^ 0xcbf29ce484222325ull;
+    const char16_t *p = reinterpret_cast<const char16_t *>(AText.constData());
+    for (qsizetype i = 0, n = AText.size(); i < n; ++i) {
+        const char16_t c = p[i] >= u'A' && p[i] <= u'Z' ? char16_t(p[i] + 32) : p[i];
+        h = (h ^ c) * 0x100000001b3ull;
+    }
+    return (h ^ size_t(AText.size())) * 0x100000001b3ull;
 }
 
-QString RowKey(qint64 AParentId, const QString &AType, const QString &AOwner, const QString &AName)
+size_t RowKeyHash(qint64 AParentId, const QString &AType, const QString &AOwner, const QString &AName)
 {
-    const bool group = IsGroupTypeValue(AType);
-    // The unit separator cannot occur in a name read from a catalog or snapshot.
-    const QChar sep(0x1F);
-    QString k;
-    k.reserve(24 + AType.size() + AOwner.size() + (group ? 0 : AName.size()));
-    k.setNum(AParentId);
-    k += sep;
-    k += AType;
-    k += sep;
-    k += AOwner;
-    if (!group) {
-        k += sep;
-        k += AName;
-    }
-    FoldInPlace(k, 0);
-    return k;
+    size_t h = size_t(AParentId) * 0x9E3779B97F4A7C15ull;
+    h = FoldedHash(AType, h);
+    h = FoldedHash(AOwner, h);
+    if (!IsGroupTypeValue(AType))
+        h = FoldedHash(AName, h);
+    return h;
+}
+
+bool RowHasKey(const RowTable &ADs, int ARow, qint64 AParentId, const QString &AType, const QString &AOwner,
+               const QString &AName)
+{
+    return ADs.intValue(ARow, iiParent) == AParentId && SameText(ADs.textValue(ARow, iiType), AType)
+        && SameText(ADs.textValue(ARow, iiOwner), AOwner)
+        && (IsGroupTypeValue(AType) || SameText(ADs.textValue(ARow, iiName), AName));
 }
 
 int FindAsChildItemIn(const TZemra_BaseItem *AItem, const RowTable &ADs)
 {
     if (!AItem || !AItem->Parent())
         return -1;
-    return ADs.lookupByKey(
-        RowKey(AItem->Parent()->DsId(), AItem->ObjectTypeFieldValue(), AItem->Schema(), AItem->ViewName()));
+    const qint64 parent = AItem->Parent()->DsId();
+    const QString type = AItem->ObjectTypeFieldValue();
+    const QString owner = AItem->Schema();
+    const QString name = AItem->ViewName();
+    return ADs.lookupByKey(RowKeyHash(parent, type, owner, name),
+                           [&](int row) { return RowHasKey(ADs, row, parent, type, owner, name); });
 }
 
 int FindItemIn(const TZemra_BaseItem *AItem, const RowTable &ADs)

@@ -16,12 +16,15 @@ bool HasMembers(const model::TZemra_BaseItem *AItem);
 // The Type value of a group class (Columns, Indexs, ...), letter case ignored.
 bool IsGroupTypeValue(const QString &AType);
 
-// Lowers A to Z from position AFrom on, as the tree compares names.
-void FoldInPlace(QString &AText, qsizetype AFrom = 0);
-
-// The key under which a row is found: parent row id, type, owner and name,
-// letter case ignored; a group row is keyed without its name.
-QString RowKey(qint64 AParentId, const QString &AType, const QString &AOwner, const QString &AName);
+// The hash of the key under which a row is found: parent row id, type,
+// owner and name, letter case of A to Z ignored; a group row is keyed
+// without its name.
+size_t RowKeyHash(qint64 AParentId, const QString &AType, const QString &AOwner, const QString &AName);
+// Whether row ARow of ADs has that key.
+bool RowHasKey(const RowTable &ADs, int ARow, qint64 AParentId, const QString &AType, const QString &AOwner,
+               const QString &AName);
+// A hash of the text with A to Z lowered, mixed into ASeed.
+size_t FoldedHash(const QString &AText, size_t ASeed);
 
 // The position of the item's row in ADs (-1 when none): a row under the
 // parent's row with the item's type, schema and name.

@@ -28,6 +28,11 @@ public:
         // the column has few distinct values.
         QHash<QString, QString> Pool;
         bool Pooling = true;
+        QString Last; // the value pooled last
+        // The field's default as the column holds it.
+        bool DefNull = true;
+        qint64 DefInt = 0;
+        QString DefText;
     };
 
     std::vector<RowField> Fields;
@@ -39,7 +44,7 @@ public:
     QHash<qint64, std::vector<int>> Children;
     QStringList KeyFieldNames;
     std::vector<char> IsKeyField;
-    RowTable::KeyFn Key;
+    RowTable::KeyHashFn Key;
     QMultiHash<size_t, int> KeyIndex;
     quint64 StructureVersion = 1;
     std::vector<quint64> FieldVersion;
@@ -62,6 +67,12 @@ public:
 
     static bool toInt(const QVariant &v, qint64 &out, bool &isNull)
     {
+        const int type = v.typeId();
+        if (type == QMetaType::Int || type == QMetaType::LongLong) {
+            isNull = false;
+            out = type == QMetaType::Int ? v.toInt() : v.toLongLong();
+            return true;
+        }
         isNull = !v.isValid() || v.isNull();
         if (isNull)
             return true;
@@ -83,16 +94,42 @@ public:
     {
         if (!c.Pooling || s.isNull())
             return s;
+        if (s == c.Last)
+            return c.Last;
         auto it = c.Pool.constFind(s);
-        if (it != c.Pool.constEnd())
-            return it.value();
+        if (it != c.Pool.constEnd()) {
+            c.Last = it.value();
+            return c.Last;
+        }
         if (c.Pool.size() >= 64) {
             c.Pooling = false;
             c.Pool.clear();
+            c.Last.clear();
             return s;
         }
         c.Pool.insert(s, s);
+        c.Last = s;
         return s;
+    }
+
+    void setDefault(int f, const QVariant &d)
+    {
+        Fields[f].Default = d;
+        Column &c = Cols[f];
+        c.DefInt = 0;
+        c.DefText.clear();
+        c.DefNull = !d.isValid() || d.isNull();
+        if (c.DefNull)
+            return;
+        if (c.Kind == FieldKind::Text) {
+            c.DefText = d.toString();
+        } else {
+            bool n = true;
+            if (!toInt(d, c.DefInt, n) || n) {
+                c.DefNull = true;
+                c.DefInt = 0;
+            }
+        }
     }
 
     void materialize(int f)
@@ -101,15 +138,11 @@ public:
         if (c.Materialized)
             return;
         c.Materialized = true;
-        const QVariant &d = Fields[f].Default;
         if (c.Kind == FieldKind::Text) {
-            c.Texts.assign(Rows, d.isValid() && !d.isNull() ? pooled(c, d.toString()) : QString());
+            c.Texts.assign(Rows, c.DefNull ? QString() : pooled(c, c.DefText));
         } else {
-            qint64 v = 0;
-            bool n = true;
-            toInt(d, v, n);
-            c.Ints.assign(Rows, n ? 0 : v);
-            c.Nulls.assign(Rows, n ? 1 : 0);
+            c.Ints.assign(Rows, c.DefInt);
+            c.Nulls.assign(Rows, c.DefNull ? 1 : 0);
         }
     }
 
@@ -117,7 +150,7 @@ public:
     {
         const Column &c = Cols[f];
         if (!c.Materialized)
-            return Fields[f].Default.isValid() ? defaultValue(f) : QVariant();
+            return defaultValue(f);
         if (c.Kind == FieldKind::Text)
             return c.Texts[pos].isNull() ? QVariant() : QVariant(c.Texts[pos]);
         return c.Nulls[pos] ? QVariant() : QVariant(c.Ints[pos]);
@@ -125,23 +158,17 @@ public:
 
     QVariant defaultValue(int f) const
     {
-        const QVariant &d = Fields[f].Default;
-        if (!d.isValid() || d.isNull())
+        const Column &c = Cols[f];
+        if (c.DefNull)
             return QVariant();
-        if (Cols[f].Kind == FieldKind::Text)
-            return d.toString();
-        qint64 v = 0;
-        bool n = true;
-        if (!toInt(d, v, n) || n)
-            return QVariant();
-        return QVariant(v);
+        return c.Kind == FieldKind::Text ? QVariant(c.DefText) : QVariant(c.DefInt);
     }
 
     bool isNullAt(int pos, int f) const
     {
         const Column &c = Cols[f];
         if (!c.Materialized)
-            return defaultValue(f).isNull();
+            return c.DefNull;
         return c.Kind == FieldKind::Text ? c.Texts[pos].isNull() : c.Nulls[pos] != 0;
     }
 
@@ -219,16 +246,15 @@ public:
             Children.erase(it);
     }
 
-    QString keyOf(int pos) const { return Key && !Cursors.empty() ? Key(*Cursors.front(), pos) : QString(); }
     void addKey(int pos)
     {
         if (Key && !Cursors.empty())
-            KeyIndex.insert(qHash(keyOf(pos)), pos);
+            KeyIndex.insert(Key(*Cursors.front(), pos), pos);
     }
     void removeKey(int pos)
     {
         if (Key && !Cursors.empty())
-            KeyIndex.remove(qHash(keyOf(pos)), pos);
+            KeyIndex.remove(Key(*Cursors.front(), pos), pos);
     }
 
     // Applies several writes to one row, keeping the indexes; false when
@@ -273,12 +299,10 @@ public:
             if (!c.Materialized)
                 continue;
             if (c.Kind == FieldKind::Text) {
-                const QVariant d = defaultValue(f);
-                c.Texts.push_back(d.isNull() ? QString() : pooled(c, d.toString()));
+                c.Texts.push_back(c.DefNull ? QString() : pooled(c, c.DefText));
             } else {
-                const QVariant d = defaultValue(f);
-                c.Ints.push_back(d.isNull() ? 0 : d.toLongLong());
-                c.Nulls.push_back(d.isNull() ? 1 : 0);
+                c.Ints.push_back(c.DefInt);
+                c.Nulls.push_back(c.DefNull ? 1 : 0);
             }
         }
         const int idf = idField();
@@ -323,11 +347,12 @@ public:
         return LowerNames.value(name.toLower(), -1);
     }
 
-    void forCursors(const std::function<void(RowTable *)> &fn)
+    template <class Fn>
+    void forCursors(Fn fn)
     {
-        const auto copy = Cursors;
-        for (RowTable *t : copy)
-            fn(t);
+        // By index: a listener that destroys a cursor shortens the list.
+        for (size_t i = 0; i < Cursors.size(); ++i)
+            fn(Cursors[i]);
     }
 };
 
@@ -449,6 +474,7 @@ int RowTable::addField(const RowField &field)
     RowStore::Column c;
     c.Kind = field.Kind;
     s.Cols.push_back(std::move(c));
+    s.setDefault(int(s.Fields.size()) - 1, field.Default);
     s.FieldVersion.push_back(0);
     s.indexNames();
     s.resolveIndexes();
@@ -484,7 +510,7 @@ void RowTable::setDefault(int index, const QVariant &value)
     // Rows that already exist keep the value they hold.
     if (FStore->Rows > 0)
         FStore->materialize(index);
-    FStore->Fields[index].Default = value;
+    FStore->setDefault(index, value);
 }
 
 void RowTable::setSize(int index, int size)
@@ -674,22 +700,21 @@ std::vector<int> RowTable::childPositions(qint64 parentId) const
     return it == FStore->Children.constEnd() ? std::vector<int>() : it.value();
 }
 
-void RowTable::setLookupKey(const QStringList &fields, KeyFn key)
+void RowTable::setLookupKey(const QStringList &fields, KeyHashFn key)
 {
     FStore->KeyFieldNames = fields;
     FStore->Key = std::move(key);
     FStore->rebuildIndexes();
 }
 
-int RowTable::lookupByKey(const QString &key) const
+int RowTable::lookupByKey(size_t hash, const KeyMatchFn &match) const
 {
     const RowStore &s = *FStore;
     if (!s.Key)
         return -1;
     int best = -1;
-    const size_t h = qHash(key);
-    for (auto it = s.KeyIndex.constFind(h); it != s.KeyIndex.constEnd() && it.key() == h; ++it)
-        if ((best < 0 || it.value() < best) && s.keyOf(it.value()) == key)
+    for (auto it = s.KeyIndex.constFind(hash); it != s.KeyIndex.constEnd() && it.key() == hash; ++it)
+        if ((best < 0 || it.value() < best) && match(it.value()))
             best = it.value();
     return best;
 }

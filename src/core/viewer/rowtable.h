@@ -56,8 +56,10 @@ class RowTable : public QObject
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    // The key of a row for lookupByKey(), built from the row's values.
-    using KeyFn = std::function<QString(const RowTable &table, int pos)>;
+    // The hash of a row's key for lookupByKey(), from the row's values.
+    using KeyHashFn = std::function<size_t(const RowTable &table, int pos)>;
+    // Whether the row at pos has the key looked for.
+    using KeyMatchFn = std::function<bool(int pos)>;
 
     explicit RowTable(const QString &name = QString(), QObject *parent = nullptr);
     ~RowTable() override;
@@ -121,10 +123,10 @@ public:
     std::vector<int> childPositions(qint64 parentId) const;
 
     // A hashed key over some fields: lookupByKey() answers the first row
-    // (lowest Id) whose key equals the given one. The key is kept up to date
-    // when any of `fields` changes.
-    void setLookupKey(const QStringList &fields, KeyFn key);
-    int lookupByKey(const QString &key) const;
+    // (lowest Id) with the hash for which `match` holds. The hashes are kept
+    // up to date when any of `fields` changes.
+    void setLookupKey(const QStringList &fields, KeyHashFn hash);
+    int lookupByKey(size_t hash, const KeyMatchFn &match) const;
 
     // --- Cursor --------------------------------------------------------
     // Filters of the form "A = B", where A and B are field names, integers

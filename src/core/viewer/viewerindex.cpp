@@ -17,22 +17,20 @@ void TViewerInfoIndexRec::SetDsId(int AValue)
             item->SetDsId(AValue);
 }
 
-QString TViewerInfoIndex::KeyOf(int AParentIndex, const TZemra_BaseItem *AItem)
+TViewerInfoIndex::BaseKey TViewerInfoIndex::KeyOf(int AParentIndex, const TZemra_BaseItem *AItem)
 {
-    const QChar sep(0x1F);
-    const QString schema = AItem->Schema();
-    const QString name = AItem->Name();
-    QString k;
-    k.reserve(48 + schema.size() + name.size());
-    k.setNum(AParentIndex);
-    k += sep;
-    k += QString::number(quintptr(AItem->ItemType()), 16);
-    k += sep;
-    k += schema;
-    k += sep;
-    k += name;
-    FoldInPlace(k, 0);
-    return k;
+    return {AParentIndex, AItem->ItemType(), AItem->Schema(), AItem->Name()};
+}
+
+bool TViewerInfoIndex::BaseKey::operator==(const BaseKey &o) const
+{
+    return ParentIndex == o.ParentIndex && Class == o.Class && SameText(Schema, o.Schema) && SameText(Name, o.Name);
+}
+
+size_t qHash(const TViewerInfoIndex::BaseKey &AKey, size_t ASeed)
+{
+    size_t h = (size_t(AKey.ParentIndex) * 0x9E3779B97F4A7C15ull) ^ size_t(quintptr(AKey.Class)) ^ ASeed;
+    return FoldedHash(AKey.Name, FoldedHash(AKey.Schema, h));
 }
 
 void TViewerInfoIndex::Grow(TViewerInfoIndexRec &ARec, int ACount) const
@@ -74,7 +72,7 @@ TZemra_BaseItem *TViewerInfoIndex::Add(TZemra_BaseItem *AItem, TZemra_ViewerInfo
     if (pos < 0)
         return nullptr;
     const int parentIndex = AItem->Parent() ? AItem->Parent()->InfoIndex() : -1;
-    const QString key = KeyOf(parentIndex, AItem);
+    const BaseKey key = KeyOf(parentIndex, AItem);
     int r = FByBaseItem.value(key, -1);
     if (r < 0) {
         FRecs.emplace_back();

@@ -41,14 +41,25 @@ public:
     // index position); later positions move down.
     void RemovePosition(int APosition);
 
+    // Records are found by their base item: its parent's index position,
+    // class, schema and name (letter case of A to Z ignored).
+    struct BaseKey
+    {
+        int ParentIndex;
+        const model::TZemra_ItemClass *Class;
+        QString Schema;
+        QString Name;
+        bool operator==(const BaseKey &o) const;
+    };
+
 private:
-    static QString KeyOf(int AParentIndex, const model::TZemra_BaseItem *AItem);
+    static BaseKey KeyOf(int AParentIndex, const model::TZemra_BaseItem *AItem);
     void Grow(TViewerInfoIndexRec &ARec, int ACount) const;
 
     std::vector<TViewerInfoIndexRec> FRecs;
-    // Records by their base item: parent's index position, class, schema and
-    // name (letter case ignored).
-    QHash<QString, int> FByBaseItem;
+    QHash<BaseKey, int> FByBaseItem;
 };
+
+size_t qHash(const TViewerInfoIndex::BaseKey &AKey, size_t ASeed = 0);
 
 } // namespace zemra::viewer

@@ -11,8 +11,6 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#include <array>
-
 namespace zemra::viewer {
 
 using namespace zemra::model;
@@ -226,26 +224,19 @@ void TZemra_ViewerInfo::ReCloneDataset()
     }
 }
 
+// The fixed fields are the first seven of table 0, at their viewer indexes.
 void TZemra_ViewerInfo::SetUpTable0()
 {
     RowTable *t = DataSets(0);
-    if (!t)
-        return;
-    t->setParentField(ParentFieldName);
-    const int parent = t->fieldIndex(ParentFieldName);
-    const int type = t->fieldIndex(ObjectTypeFieldName);
-    const int owner = t->fieldIndex(ObjectOwnerFieldName);
-    const int name = t->fieldIndex(ObjectNameFieldName);
     // Setting the key again would hash every row again.
-    const std::array<int, 4> keyed{parent, type, owner, name};
-    if (FKeyedTable == t && FKeyedFields == keyed)
+    if (!t || FKeyedTable == t)
         return;
     FKeyedTable = t;
-    FKeyedFields = keyed;
+    t->setParentField(ParentFieldName);
     t->setLookupKey({ParentFieldName, ObjectTypeFieldName, ObjectOwnerFieldName, ObjectNameFieldName},
-                    [=](const RowTable &tb, int pos) {
-                        return RowKey(tb.intValue(pos, parent), tb.textValue(pos, type), tb.textValue(pos, owner),
-                                      tb.textValue(pos, name));
+                    [](const RowTable &tb, int pos) {
+                        return RowKeyHash(tb.intValue(pos, iiParent), tb.textValue(pos, iiType),
+                                          tb.textValue(pos, iiOwner), tb.textValue(pos, iiName));
                     });
 }
 

@@ -11,8 +11,6 @@
 
 #include <QVariant>
 
-#include <array>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -167,9 +165,8 @@ private:
     std::vector<TZemra_DataSetInfo> FDataSets;
     bool FProcess_Terminated = false;
     int FProcessedCount = 0;
-    // The table whose lookup key is set, and the fields it was set over.
+    // The table whose lookup key is set.
     RowTable *FKeyedTable = nullptr;
-    std::array<int, 4> FKeyedFields{-1, -1, -1, -1};
 };
 
 // The item's database (through its viewer record); null without one.
