@@ -1,0 +1,239 @@
+// zemra-cli exec as a user runs it: against the standalone test server
+// zemra-tds-server, the password from ZEMRA_PASSWORD.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kPassword = QStringLiteral("Gol;Sorkh-77");
+const QString kPersian = QString::fromUtf8("سلام دنیا");
+
+const char *const kRules = R"json({"rules": [
+  {"exact": "SELECT Name FROM words",
+   "reply": [{"results": {"columns": [{"name": "Name", "type": "nvarchar(50)"}], "rows": [["سلام دنیا"], [null]]}}]},
+  {"prefix": "UPDATE", "reply": [{"rowCount": 2}]},
+  {"regex": "^SELECT \\* FROM nothere",
+   "reply": [{"error": {"number": 208, "text": "Invalid object name 'nothere'.", "severity": 16}}]}
+]})json";
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// One record of the printed log, with its time and duration as masked below.
+QString Record(const QString &command, const QString &state)
+{
+    return command + "\r\n/* " + state + ", Time: T, Duration: 0:00:00.000 */\r\nGo\r\n/*"
+           + QString(50, '-') + "*/\r\n";
+}
+
+QString DurationBox()
+{
+    return "/*+" + QString(50, '-') + "+\r\n  |  DurationSum: 0:00:00.000" + QString(24, ' ') + "|\r\n  +"
+           + QString(50, '-') + "+\r\n*/\r\n";
+}
+
+// Times and durations vary from run to run.
+QString Masked(QString log)
+{
+    static const QRegularExpression time(QStringLiteral("Time: [^,]+,"));
+    static const QRegularExpression duration(QStringLiteral("\\d+:\\d\\d:\\d\\d\\.\\d\\d\\d"));
+    log.replace(time, QStringLiteral("Time: T,"));
+    log.replace(duration, QStringLiteral("0:00:00.000"));
+    return log;
+}
+
+} // namespace
+
+class TestCliExec : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    QProcess server;
+    QString port;
+    QString serverLog; // the server's trace so far
+    int sessionsEnded = 0;
+
+    QString Db(const QString &database = QStringLiteral("Shop")) const
+    {
+        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=app;Initial Catalog=%1;"
+                              "Data Source=127.0.0.1,%2")
+            .arg(database, port);
+    }
+    QString Script(const QString &name, const QString &text) const
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(text.toUtf8());
+        return path;
+    }
+    Run Exec(const QStringList &args, const QString &password = kPassword)
+    {
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEMRA_PASSWORD"), password);
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QStringList{QStringLiteral("exec")} + args);
+        Run r;
+        if (!cli.waitForStarted(10000) || !cli.waitForFinished(60000)) {
+            r.err = cli.errorString();
+            cli.kill();
+            cli.waitForFinished();
+            return r;
+        }
+        r.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+        r.out = QString::fromUtf8(cli.readAllStandardOutput());
+        r.err = QString::fromUtf8(cli.readAllStandardError());
+        return r;
+    }
+    // The server's trace lines of the sessions since the last call, once
+    // the client's session has ended.
+    QStringList NewServerLines()
+    {
+        const qsizetype from = serverLog.size();
+        for (int i = 0; i < 100 && serverLog.count(QLatin1String("session ended")) <= sessionsEnded; ++i) {
+            server.waitForReadyRead(100);
+            serverLog += QString::fromUtf8(server.readAllStandardError());
+        }
+        sessionsEnded = int(serverLog.count(QLatin1String("session ended")));
+        // A line without a time stamp continues a batch text of several lines.
+        static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} "));
+        static const QRegularExpression session(QStringLiteral("^spid \\d+: "));
+        QStringList entries;
+        for (const QString &l : serverLog.mid(from).split('\n', Qt::SkipEmptyParts)) {
+            if (l.contains(stamp) || entries.isEmpty())
+                entries << QString(l).remove(stamp);
+            else
+                entries.last() += '\n' + l;
+        }
+        QStringList lines;
+        for (QString e : entries) {
+            if (!e.contains(session))
+                continue;
+            e.remove(session);
+            if (e.startsWith(QLatin1String("batch")) || e.startsWith(QLatin1String("login")))
+                lines << e;
+        }
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        const QString rules = dir.filePath("rules.json");
+        QFile f(rules);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kRules);
+        f.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEMRA_TDS_PASSWORD"), kPassword);
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-tds-server"),
+                     {"--port", "0", "--user", "app", "--database", "Shop", "--rules", rules});
+        QVERIFY2(server.waitForStarted(10000), qPrintable(server.errorString()));
+        while (!server.canReadLine() && server.waitForReadyRead(10000)) {
+        }
+        const QString first = QString::fromUtf8(server.readLine()).trimmed();
+        QVERIFY2(first.startsWith(QLatin1String("listening on 127.0.0.1:")), qPrintable(first));
+        port = first.section(':', 1);
+    }
+    void cleanupTestCase()
+    {
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
+        QCOMPARE(server.exitCode(), 0);
+        serverLog += QString::fromUtf8(server.readAllStandardError());
+        QVERIFY(!serverLog.contains(QLatin1String("Sorkh")));
+    }
+
+    void scriptRunsBatchByBatch()
+    {
+        const QString script =
+            Script("ok.sql", "SELECT Name FROM words\r\nGo\r\n  go\r\nUPDATE t SET a = 1\r\nWHERE b = N'" + kPersian
+                                 + "'\r\nGO\r\nSELECT 1");
+        const Run r = Exec({"--db", Db(), script});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(Masked(r.out), Record("SELECT Name FROM words", "Executed")
+                                    + Record("UPDATE t SET a = 1\r\nWHERE b = N'" + kPersian + "'", "Executed")
+                                    + Record("SELECT 1", "Executed") + DurationBox());
+        QCOMPARE(NewServerLines(), QStringList({"login: user app, database Shop, app , packet size 4096",
+                                                "batch: SELECT Name FROM words",
+                                                "batch: UPDATE t SET a = 1\r\nWHERE b = N'" + kPersian + "'",
+                                                "batch (unmatched): SELECT 1"}));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("server error stops the script")
+            << "UPDATE t SET a = 1\r\nGo\r\nSELECT * FROM nothere\r\nGo\r\nUPDATE t SET a = 2\r\n" << "Shop"
+            << kPassword
+            << Record("UPDATE t SET a = 1", "Executed")
+                   + Record("SELECT * FROM nothere", "Error(Invalid object name 'nothere'.)") + DurationBox()
+            << "zemra-cli exec: Invalid object name 'nothere'.\n"
+            << QStringList{"login: user app, database Shop, app , packet size 4096", "batch: UPDATE t SET a = 1", "batch: SELECT * FROM nothere"};
+        QTest::newRow("wrong password")
+            << "UPDATE t SET a = 1" << "Shop" << "Gol;Sorkh-78"
+            << Record("UPDATE t SET a = 1", "Error(Login failed for user 'app'.\r\nUnable to connect to data source)")
+                   + DurationBox()
+            << "zemra-cli exec: Login failed for user 'app'.\r\nUnable to connect to data source\n"
+            << QStringList{"login refused: wrong user or password"};
+        QTest::newRow("unknown database")
+            << "SELECT 1" << "Nowhere" << kPassword
+            << Record("SELECT 1", "Error(Login failed for user 'app'.\r\nCannot open database \"Nowhere\" requested "
+                                  "by the login. The login failed.\r\nUnable to connect to data source)")
+                   + DurationBox()
+            << "zemra-cli exec: Login failed for user 'app'.\r\nCannot open database \"Nowhere\" requested by the "
+               "login. The login failed.\r\nUnable to connect to data source\n"
+            << QStringList{"login refused: unknown database Nowhere"};
+    }
+    void failures()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, database);
+        QFETCH(QString, password);
+        QFETCH(QString, log);
+        QFETCH(QString, error);
+        QFETCH(QStringList, sent);
+        const Run r = Exec({"--db", Db(database), Script("fail.sql", script)}, password);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, error);
+        QCOMPARE(Masked(r.out), log);
+        QVERIFY(!(r.out + r.err).contains(QLatin1String("Sorkh")));
+        QCOMPARE(NewServerLines(), sent);
+    }
+
+    void logFileInsteadOfOutput()
+    {
+        const QString logFile = dir.filePath("run.log");
+        // A password in the string itself is never printed either.
+        const Run r = Exec({"--db", Db() + ";Password=\"" + kPassword + "\"", Script("one.sql", "SELECT Name FROM words"),
+                            "--log", logFile},
+                           QString());
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QString());
+        QFile f(logFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(Masked(QString::fromUtf8(f.readAll())), Record("SELECT Name FROM words", "Executed") + DurationBox());
+        QCOMPARE(NewServerLines(), QStringList({"login: user app, database Shop, app , packet size 4096", "batch: SELECT Name FROM words"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliExec)
+#include "tst_cliexec.moc"
