@@ -1,11 +1,13 @@
 // Defaults, rules and user-defined data types: their catalog queries as
 // sent, rows turned into items (definitions in pieces, bindings and
 // nullability of types), and their statements in both server dialects.
+#include "catalog/auxiliary.h"
 #include "catalog/reader.h"
 #include "catalog/types.h"
 #include "model/baseitems.h"
 #include "model/defaultrule.h"
 #include "model/userdatatype.h"
+#include "viewer/viewerinfo.h"
 
 #include "support/programmables_fixture.h"
 
@@ -62,6 +64,8 @@ private slots:
     void typeCreate_data();
     void typeCreate();
     void typeVersionComesFromTheBase();
+    void typeVersionThroughTheViewer();
+    void countQueries();
     void dropStatements();
 };
 
@@ -292,6 +296,44 @@ void TypesTest::typeVersionComesFromTheBase()
     SetBaseDatabaseLookup(nullptr);
     QCOMPARE(viaBase, QString(" EXEC sp_addtype N'Phone', N'Char(0)', N'Null', N'dbo' Setuser"));
     QCOMPARE(viaOwn, QString(" CREATE TYPE [dbo].[Phone] From Char(0) Null Setuser"));
+}
+
+void TypesTest::typeVersionThroughTheViewer()
+{
+    db::FakeServer server;
+    viewer::TZemra_ViewerInfo viewer;
+    auto base = std::make_unique<TZemra_SQLServer>("Base", "srv", "sa", QString());
+    auto current = std::make_unique<TZemra_SQLServer>("Ref", "srv", "sa", QString());
+    base->SetDBVersion("8");
+    current->SetDBVersion("15");
+    auto types = TZemra_BaseItems::CreateGroup<TZemra_UserDefinedDataTypes>(
+        current.get(), &TZemra_UserDefinedDataType::StaticClass);
+    auto t = TZemra_UserDefinedDataType::Create("Phone", "dbo", s_dt_Int, 0, 0, false, nullptr, nullptr);
+    t->SetParent(types.get());
+    current->Add(std::move(types));
+    QCOMPARE(viewer.AddDatabase(std::move(base)), 0);
+    QCOMPARE(viewer.AddDatabase(std::move(current)), 1);
+
+    catalog::InstallBaseDatabaseLookup();
+    const QString viaViewer = t->SQL_Create();
+    SetBaseDatabaseLookup(nullptr);
+    QCOMPARE(viaViewer, QString(" EXEC sp_addtype N'Phone', N'Int', N'Not Null', N'dbo' Setuser"));
+    QCOMPARE(t->SQL_Create(), QString(" CREATE TYPE [dbo].[Phone] From Int Not Null Setuser"));
+    QVERIFY(server.Statements().isEmpty());
+}
+
+void TypesTest::countQueries()
+{
+    ProgDb f;
+    // The blank before ORDER stays.
+    const QString defaults = " Select Res = Count(*) From ("
+                             + QString(kDefaultsQuery).remove("Order By FetchedSchema, o.id, c.ColId") + ") a";
+    const QString types = " Select Res = Count(*) From (" + kTypesQuery + ") a";
+    f.Server.On(defaults).Returns("Res", {{3}});
+    f.Server.On(types).Returns("Res", {{2}});
+    QCOMPARE(catalog::ReaderOf(&TZemra_Default::StaticClass)->Count_FetchAll({}, f.Db.get(), QString()), 3);
+    QCOMPARE(catalog::ReaderOf(&TZemra_UserDefinedDataType::StaticClass)->Count_FetchAll({}, f.Db.get(), QString()), 2);
+    QCOMPARE(f.Server.Statements(), (QStringList{defaults, types}));
 }
 
 void TypesTest::dropStatements()

@@ -202,6 +202,9 @@ bool InitialFinals(TZemra_AuxiliaryInfo &AInfo)
 
 bool InitialFinals(TZemra_AuxiliaryInfoList &AList)
 {
+    // Every completed load passes here: from now on the model's statements
+    // find the base database through the viewer.
+    InstallBaseDatabaseLookup();
     // A member's set-up may not change the list; walk a copy of its order.
     std::vector<TZemra_AuxiliaryInfo *> members;
     for (int i = 0; i < AList.Count(); ++i)

@@ -35,7 +35,8 @@ bool InitialBases(TZemra_AuxiliaryInfo &AInfo);
 // Resolves the names of the object into items of its database and of the
 // base database and marks them; false stops the list's set-up.
 bool InitialFinals(TZemra_AuxiliaryInfo &AInfo);
-// Runs InitialFinals of every member in list order; stops at the first false.
+// Runs InitialFinals of every member in list order; stops at the first
+// false. Also installs the base-database look-up (InstallBaseDatabaseLookup).
 bool InitialFinals(TZemra_AuxiliaryInfoList &AList);
 
 // The global temporary table of messages.
@@ -48,7 +49,7 @@ bool AuxiliaryTable_Create(const TZemra_BaseItem *AItem);
 // The first database of ADatabase's viewer; null without a viewer.
 model::TZemra_Database *ViewerBaseDatabase(const model::TZemra_Database *ADatabase);
 // Lets the model's statements find the base database through the viewer
-// (for the version-dependent forms). Call once at start-up.
+// (for the version-dependent forms); idempotent.
 void InstallBaseDatabaseLookup();
 
 } // namespace zemra::catalog
