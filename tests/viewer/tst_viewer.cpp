@@ -45,6 +45,8 @@ private slots:
     void changeRecomputesUpTheTree();
     void changeRefusesOtherFields();
     void stopDuringBaseWalk();
+    void itemsAddedLater();
+    void placeholdersForMissingObjects();
     void fieldsAndTables();
     void beforeLoadScript();
 };
@@ -280,6 +282,61 @@ void TestViewer::stopDuringBaseWalk()
     QCOMPARE(last->CommandLines(), QStringList{QStringLiteral("Process truncated by user!")});
     QCOMPARE(last->State(), zemra::db::srsError);
     QVERIFY(!v.DataSets(0)->controlsDisabled());
+}
+
+void TestViewer::itemsAddedLater()
+{
+    auto a = NewDatabase(QStringLiteral("A"));
+    AddProcedure(a.get(), QStringLiteral("P"), QStringLiteral("select 1"));
+    auto b = NewDatabase(QStringLiteral("B"));
+    TZemra_SQLServer *cur = b.get();
+    TZemra_ViewerInfo v;
+    loadBoth(v, std::move(a), std::move(b));
+    int afters = 0;
+    v.On_After = [&] { ++afters; };
+    TZemra_BaseItem *aux = AddProcedure(cur, QStringLiteral("spAux_New"), QStringLiteral("select 2"));
+    TZemra_BaseItem *same = AddProcedure(cur, QStringLiteral("P"), QStringLiteral("select 1"));
+    QVERIFY(v.LoadItemsToDatabase(cur, {aux, same}));
+    QCOMPARE(afters, 1);
+    QCOMPARE(RowsText(v), QStringLiteral("1 0 0 1 Procedure dbo P 0 2\n"
+                                         "2 0 0 1 Procedure dbo spAux_New 0 3\n"));
+    QCOMPARE(aux->DsId(), 2);
+    // A group without members gets no row, so not every item was added.
+    QVERIFY(!v.LoadItemsToDatabase(cur, {cur->Items(0)}));
+    QCOMPARE(v.DataSets(0)->rowCount(), 2);
+}
+
+void TestViewer::placeholdersForMissingObjects()
+{
+    auto a = NewDatabase(QStringLiteral("A"));
+    AddTable(a.get(), QStringLiteral("T"), {QStringLiteral("Id")}, QStringLiteral("PK_T"));
+    AddProcedure(a.get(), QStringLiteral("Both"), QStringLiteral("select 1"));
+    AddProcedure(a.get(), QStringLiteral("OnlyA"), QStringLiteral("select 2"));
+    auto b = NewDatabase(QStringLiteral("B"));
+    TZemra_Table *tb = AddTable(b.get(), QStringLiteral("T"), {QStringLiteral("Id")});
+    TZemra_BaseItem *both = AddProcedure(b.get(), QStringLiteral("both"), QStringLiteral("select 1"));
+    TZemra_SQLServer *cur = b.get();
+    const int children = cur->Count();
+    TZemra_ViewerInfo v;
+    QCOMPARE(v.AddDatabase(std::move(a)), 0);
+    QCOMPARE(v.AddDatabase(std::move(b)), 1);
+    // With two databases shown the base walk aligns them in the index.
+    QVERIFY(v.ReLoadBaseDatabase());
+    const int onlyRow = RowOf(v, QStringLiteral("OnlyA"), 1);
+    const int bothRow = RowOf(v, QStringLiteral("Both"), 1);
+    QCOMPARE(both->DsId(), int(v.DataSets(0)->rowId(bothRow)));
+    QCOMPARE(cur->Count(), children + 1);
+    auto *ph = dynamic_cast<TZemra_Null *>(cur->Items(children));
+    QVERIFY(ph);
+    QCOMPARE(ph->Name(), QStringLiteral("OnlyA"));
+    QCOMPARE(ph->ItemType(), &TZemra_Procedure::StaticClass);
+    QCOMPARE(ph->IsUser(), QStringLiteral("True"));
+    QCOMPARE(ph->DsId(), int(v.DataSets(0)->rowId(onlyRow)));
+    // The table keeps its five positions: the missing primary key's
+    // placeholder takes the key's position.
+    QCOMPARE(tb->Count(), 5);
+    QVERIFY(tb->Items(TZemra_Table::PrimaryKeySlot) && tb->Items(TZemra_Table::PrimaryKeySlot)->IsNull());
+    QCOMPARE(v.Index().Items(ph->InfoIndex()).DBItems[0]->Name(), QStringLiteral("OnlyA"));
 }
 
 void TestViewer::fieldsAndTables()

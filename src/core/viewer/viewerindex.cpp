@@ -65,6 +65,13 @@ TZemra_BaseItem *TViewerInfoIndex::Add(TZemra_BaseItem *AItem, TZemra_ViewerInfo
             return nullptr;
         rec.DBItems[size_t(pos)] = db;
         db->SetInfoIndex(0);
+        // Only the base is walked; the other databases shown take their
+        // positions with it, so that their objects can be aligned below them.
+        for (int i = 0; i < dbCount; ++i)
+            if (TZemra_Database *other = AViewer.Databases().Database(i); other && !rec.DBItems[size_t(i)]) {
+                rec.DBItems[size_t(i)] = other;
+                other->SetInfoIndex(0);
+            }
         return rec.DBItems[0];
     }
     const TZemra_Database *db = DatabaseOf(AItem);
