@@ -184,6 +184,9 @@ private slots:
             << Stored(kPassword, kUser, QStringLiteral("Nowhere"))
             << "Login failed for user 'app'.\r\nCannot open database \"Nowhere\" requested by the login. The login "
                "failed.\r\nUnable to connect to data source";
+        QTest::newRow("password the driver can not take")
+            << Stored(QStringLiteral("\"Kh4ne-Sec};x\""))
+            << "A connection value holds \"};\", which the FreeTDS driver can not take.";
     }
     void credentials()
     {
@@ -456,6 +459,7 @@ private slots:
         });
         poll.stop();
         QCOMPARE(state, QStringLiteral("HY008"));
+        QVERIFY(Sent(RequestKind::Batch).last().cancelled);
         const QList<Request> attentions = Sent(RequestKind::Attention);
         QCOMPARE(attentions.size(), 1);
         const TSQLSaverRec *rec = db->SQLSaver().Last();
@@ -488,10 +492,15 @@ private slots:
         db->Connection().SetWillExecute(longTimeouts);
         int ticksDuringStatement = 0;
         bool returned = false;
+        QVariantList nested;
         QTimer tick;
         connect(&tick, &QTimer::timeout, this, [&] {
-            if (!returned && TSqlThread::Running() && Batches().contains(slow))
-                ++ticksDuringStatement;
+            if (returned || !TSqlThread::Running() || !Batches().contains(slow))
+                return;
+            // A user action during the wait runs its statement on the same
+            // connection once the first one is done.
+            if (++ticksDuringStatement == 1)
+                nested = db->GetSQLResult(QStringList{QString()}, QStringLiteral("SELECT DB_NAME()"));
         });
         tick.start(10);
         const QVariantList v = db->GetSQLResult(QStringList{"Res"}, slow);
@@ -499,10 +508,40 @@ private slots:
         tick.stop();
         QCOMPARE(v, QVariantList{kPersian});
         QVERIFY(ticksDuringStatement > 0);
+        QCOMPARE(nested, QVariantList{QStringLiteral("Shop")});
+        QCOMPARE(Batches(), QStringList({slow, "SELECT DB_NAME()"}));
+        QCOMPARE(Commands(db->SQLSaver()), QStringList({slow, "SELECT DB_NAME()"}));
+        QCOMPARE(db->SQLSaver().Items(0)->State(), srsExecuted);
         QVERIFY(ranOn);
         QVERIFY(ranOn != QThread::currentThread());
         QCOMPARE(db->Connection().CommandTimeout(), 3600000);
         QCOMPARE(db->SQLSaver().Last()->State(), srsExecuted);
+    }
+
+    // Existence and dropping go through a connection of their own to the
+    // master database, built from the item's fields.
+    void masterStatements()
+    {
+        server->addRule(Rule::exact("SELECT * FROM master.dbo.sysdatabases WHERE name = N'Shop'",
+                                    Reply(ResultSet{Column::nvarchar("name")}.row({"Shop"}))));
+        server->addRule(Rule::exact("SELECT * FROM master.dbo.sysdatabases WHERE name = N'O''Hara'",
+                                    Reply(ResultSet{Column::nvarchar("name")})));
+        auto db = Item(TZemra_SQLServer::CreateConnectionString(false, kUser, kPassword, DataSource(),
+                                                                QStringLiteral("Shop"), "?"));
+        QVERIFY(db->Exists());
+        QVERIFY(db->Drop());
+        auto other = Item(Stored(kPassword, kUser, QStringLiteral("O'Hara")));
+        QVERIFY(!other->Exists());
+        QStringList logins;
+        for (const Request &q : Sent(RequestKind::Login))
+            logins << q.text;
+        QCOMPARE(logins, QStringList({"master", "master", "master"}));
+        QCOMPARE(Batches(), QStringList({"SELECT * FROM master.dbo.sysdatabases WHERE name = N'Shop'",
+                                         "IF EXISTS (SELECT name FROM master.dbo.sysdatabases WHERE name = N'Shop')\r\n"
+                                         "  DROP DATABASE [Shop]\r\n",
+                                         "SELECT * FROM master.dbo.sysdatabases WHERE name = N'O''Hara'"}));
+        QCOMPARE(db->SQLSaver().Count(), 2);
+        QCOMPARE(db->SQLSaver().Items(1)->State(), srsExecuted);
     }
 
     void scriptRunsBatchByBatch_data()
