@@ -67,12 +67,12 @@ class TestCliExec : public QObject
                               "Data Source=127.0.0.1,%2")
             .arg(database, port);
     }
-    QString Script(const QString &name, const QString &text) const
+    QString Script(const QString &name, const QString &text, const QByteArray &bytes = {}) const
     {
         const QString path = dir.filePath(name);
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(text.toUtf8());
+            f.write(bytes.isEmpty() ? text.toUtf8() : bytes);
         return path;
     }
     Run Exec(const QStringList &args, const QString &password = kPassword)
@@ -155,12 +155,27 @@ private slots:
         QVERIFY(!serverLog.contains(QLatin1String("Sorkh")));
     }
 
+    // The program's own editor writes UTF-16 with a byte-order mark.
+    void scriptRunsBatchByBatch_data()
+    {
+        QTest::addColumn<QByteArray>("bom");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8") << QByteArray() << "UTF-8";
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") << "UTF-8";
+        QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE") << "UTF-16LE";
+    }
     void scriptRunsBatchByBatch()
     {
-        const QString script =
-            Script("ok.sql", "SELECT Name FROM words\r\nGo\r\n  go\r\nUPDATE t SET a = 1\r\nWHERE b = N'" + kPersian
-                                 + "'\r\nGO\r\nSELECT 1");
-        const Run r = Exec({"--db", Db(), script});
+        QFETCH(QByteArray, bom);
+        QFETCH(QString, encoding);
+        const QString text = "SELECT Name FROM words\r\nGo\r\n  go\r\nUPDATE t SET a = 1\r\nWHERE b = N'" + kPersian
+                             + "'\r\nGO\r\nSELECT 1";
+        QByteArray bytes = bom;
+        if (encoding == QLatin1String("UTF-8"))
+            bytes += text.toUtf8();
+        else
+            bytes += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        const Run r = Exec({"--db", Db(), Script("ok.sql", text, bytes)});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(Masked(r.out), Record("SELECT Name FROM words", "Executed")
@@ -170,6 +185,22 @@ private slots:
                                                 "batch: SELECT Name FROM words",
                                                 "batch: UPDATE t SET a = 1\r\nWHERE b = N'" + kPersian + "'",
                                                 "batch (unmatched): SELECT 1"}));
+    }
+
+    void includedFileRunsInPlace()
+    {
+        const QString included = Script("included.sql", "UPDATE t SET a = 1\r\nGo\r\n");
+        const QString command = "--<Command> Include " + included;
+        const Run r = Exec({"--db", Db(), Script("main.sql", "SELECT Name FROM words\r\nGo\r\n" + command
+                                                                 + "\r\nSELECT Name FROM words\r\n")});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(Masked(r.out), Record("SELECT Name FROM words", "Executed") + Record(command, "Executed")
+                                    + Record("UPDATE t SET a = 1", "Executed")
+                                    + Record("SELECT Name FROM words", "Executed") + DurationBox());
+        QCOMPARE(NewServerLines(), QStringList({"login: user app, database Shop, app , packet size 4096",
+                                                "batch: SELECT Name FROM words", "batch: UPDATE t SET a = 1",
+                                                "batch: SELECT Name FROM words"}));
     }
 
     void failures_data()
