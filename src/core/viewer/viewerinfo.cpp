@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace zemra::viewer {
 
 using namespace zemra::model;
@@ -467,9 +469,16 @@ bool TZemra_ViewerInfo::WalkCurrent(TZemra_BaseItem *AItem, bool AWithStop)
             }
             ++FProcessedCount;
         }
-        if (AddItemTo(DataSets(0), AItem) < 1)
-            return true;
     }
+    // No tree changes during the walk: a subtree compared for its parent's
+    // row keeps its answers for its own rows. The answers of one object
+    // below the database serve only its own subtree, so they are kept that
+    // long (and stay few).
+    std::optional<TZemra_EqualityCache> answers;
+    if (db && AItem->Parent() == db)
+        answers.emplace();
+    if (AItem != db && AddItemTo(DataSets(0), AItem) < 1)
+        return true;
     for (int i = 0; i < AItem->Count(); ++i)
         if (TZemra_BaseItem *child = AItem->Items(i))
             if (!WalkCurrent(child, AWithStop))
@@ -518,13 +527,7 @@ bool TZemra_ViewerInfo::LoadDatabase(TZemra_Database *ADatabase)
     if (!t0->isActive())
         t0->open();
     t0->setFiltered(false);
-    bool done;
-    {
-        // No tree changes during the walk: a subtree compared for its
-        // parent's row keeps its answer for its own row.
-        TZemra_EqualityCache answers;
-        done = WalkCurrent(ADatabase, true) && !FProcess_Terminated;
-    }
+    const bool done = WalkCurrent(ADatabase, true) && !FProcess_Terminated;
     if (done) {
         DoBetweenProcess(QStringLiteral("Loading ") + ADatabase->Name(), ADatabase, {});
         MarkDeleted(ADatabase);
@@ -550,8 +553,8 @@ bool TZemra_ViewerInfo::LoadItemsToDatabase(TZemra_Database *ADatabase, const TZ
         t0->open();
     t0->setFiltered(false);
     bool all = true;
-    TZemra_EqualityCache answers;
     for (TZemra_BaseItem *item : AItemArray) {
+        TZemra_EqualityCache answers;
         if (!item || DatabaseOf(item) != ADatabase) {
             all = false;
             continue;
