@@ -1,0 +1,669 @@
+// The update driver: preparation, the phases inside the transaction, and
+// the finish that commits or rolls back and then updates the objects that
+// want a transaction of their own.
+#include "update/updater.h"
+
+#include "update/auxiliaryrun.h"
+#include "update/changescript.h"
+#include "update/datachecks.h"
+#include "update/outoftransaction.h"
+#include "update/progress.h"
+#include "update/relatedchecker.h"
+
+#include "catalog/auxiliary.h"
+#include "model/baseitems.h"
+#include "model/constraints.h"
+#include "model/database.h"
+#include "model/defaultrule.h"
+#include "model/foreignkey.h"
+#include "model/indexes.h"
+#include "model/script.h"
+#include "model/table.h"
+#include "model/textitems.h"
+#include "model/userdatatype.h"
+#include "viewer/viewerinfo.h"
+
+#include "db/dberror.h"
+#include "db/sqltext.h"
+
+#include <exception>
+
+namespace zemra::update {
+
+using namespace zemra::model;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+constexpr int kLongTimeout = 3600000;
+// More attempts than any database has objects of one name.
+constexpr int kMaxRenameAttempts = 1000;
+
+QString InLiteral(const QString &AText)
+{
+    QString r = AText;
+    return r.replace(u'\'', QLatin1String("''"));
+}
+
+TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull() ? AItem : nullptr; }
+
+// The direct child of AIn with AItem's name, schema and kind.
+TZemra_BaseItem *Namesake(const TZemra_BaseItem &AIn, const TZemra_BaseItem &AItem)
+{
+    return Present(AIn.FindItem(AItem.Name(), AItem.Schema(), AItem.ItemType()));
+}
+
+bool IsLeadingGroup(const TZemra_BaseItem &AItem)
+{
+    return dynamic_cast<const TZemra_Defaults *>(&AItem) || dynamic_cast<const TZemra_Rules *>(&AItem)
+           || dynamic_cast<const TZemra_UserDefinedDataTypes *>(&AItem);
+}
+
+bool IsTextItem(const TZemra_BaseItem &AItem) { return dynamic_cast<const TZemra_TextBaseItem *>(&AItem); }
+
+bool IsForeignKey(const TZemra_BaseItem &AItem) { return dynamic_cast<const TZemra_ForeignKey *>(&AItem); }
+
+bool Skipped(const TZemra_BaseItem &AItem, bool AAuxiliary, bool AInNewTran, bool ADoNotUpdate)
+{
+    return (AAuxiliary && AItem.IsAuxiliary()) || (AInNewTran && AItem.Auxiliary_DoInNewTran())
+           || (ADoNotUpdate && AItem.Auxiliary_DoNotUpdate());
+}
+
+std::vector<TZemra_BaseItem *> Members(TZemra_BaseItem *AGroup)
+{
+    std::vector<TZemra_BaseItem *> r;
+    if (AGroup)
+        for (int i = 0; i < AGroup->Count(); ++i)
+            if (TZemra_BaseItem *m = Present(AGroup->Items(i)))
+                r.push_back(m);
+    return r;
+}
+
+const char *OnOff(bool AValue) { return AValue ? "ON" : "OFF"; }
+
+} // namespace
+
+QString UpdatePhaseText(int APart)
+{
+    switch (APart) {
+    case 0: return QStringLiteral("Before Load Database");
+    case 1: return QStringLiteral("Before All Action");
+    case 2: return QStringLiteral("After Before Create Script");
+    case 3: return QStringLiteral("Drop all nonbase objects");
+    case 4: return QStringLiteral("Rename Not Exists Objects");
+    case 5:
+    case 6: return QStringLiteral("Creating Not Exists objects");
+    case 7: return QStringLiteral("Renaming Not Exists Tables With Duplicated Names");
+    case 8: return QStringLiteral("Add Other Objects Of New Database(Updating Tables)");
+    case 9: return QStringLiteral("Add After Create Objects Of Tables Database");
+    case 10: return QStringLiteral("Add After Create Objects Of Not exists in new Database");
+    case 11: return QStringLiteral("Add Foreign Keys Of New Database");
+    case 12: return QStringLiteral("Add Foreign Keys Of Not Exists Object In New Database");
+    case 13: return QStringLiteral("Run After Create Type Script");
+    case 14: return QStringLiteral("Add Out of transaction In base");
+    default: return QString();
+    }
+}
+
+TZemra_Updater::TZemra_Updater(TZemra_SQLServer &ABase, TZemra_Database &ANewDatabase,
+                               TZemra_UpdateCallbacks ACallbacks)
+    : FBase(ABase), FNew(ANewDatabase), FCallbacks(std::move(ACallbacks))
+{
+}
+
+bool TZemra_Updater::NameUsedIn(const TZemra_BaseItem &ATree, const QString &AName)
+{
+    for (int i = 0; i < ATree.Count(); ++i) {
+        const TZemra_BaseItem *c = ATree.Items(i);
+        if (!c)
+            continue;
+        if (SameText(c->Name(), AName) || NameUsedIn(*c, AName))
+            return true;
+    }
+    return false;
+}
+
+void TZemra_Updater::SetJTo(int AIdx, int APart)
+{
+    FJ_Idx = AIdx;
+    FPart = APart;
+    FDesc = UpdatePhaseText(APart);
+}
+
+bool TZemra_Updater::Report(TZemra_BaseItem *AItem) { return ReportProgress(FBase, UpdatingTitle(FBase), AItem, FProcessedCount); }
+
+void TZemra_Updater::Wrapped(const QString &ASQL)
+{
+    if (ASQL.isEmpty())
+        return;
+    FBase.DoSQL(QStringLiteral("BEGIN TRANSACTION"), QVariantList());
+    FBase.DoSQL(ASQL);
+    FBase.DoSQL(QStringLiteral("COMMIT"), QVariantList());
+}
+
+// Form A runs each setting as one batch and sets ARITHABORT with the
+// quoted-identifier setting; form B runs every step as a script.
+void TZemra_Updater::RunWithSettings(TZemra_BaseItem &AItem, const QString &ASQL, bool AFormA)
+{
+    auto *t = dynamic_cast<TZemra_TextBaseItem *>(&AItem);
+    auto run = [&](const QString &s) {
+        if (AFormA)
+            FBase.DoSQL(s, QVariantList());
+        else
+            FBase.DoSQL(s);
+    };
+    run(QStringLiteral("Begin Transaction "));
+    if (t) {
+        run((AFormA ? QLatin1String(" SET ARITHABORT ON") + CRLF : QString()) + QLatin1String(" SET QUOTED_IDENTIFIER ")
+            + QLatin1String(OnOff(t->QuotedIdentifier())));
+        run(QLatin1String("SET ANSI_NULLS ") + QLatin1String(OnOff(t->AnsiNulls())));
+    }
+    FBase.DoSQL(ASQL);
+    if (t) {
+        run(QLatin1String("SET QUOTED_IDENTIFIER ") + QLatin1String(OnOff(!t->QuotedIdentifier())));
+        run(QLatin1String("SET ANSI_NULLS ") + QLatin1String(OnOff(!t->AnsiNulls())));
+    }
+    run(QStringLiteral("Commit Transaction"));
+}
+
+// --- Free names -----------------------------------------------------------
+
+QString TZemra_Updater::Create_fnUpdater_GetNewName()
+{
+    const QString batch =
+        QStringLiteral(" Declare @FnName sysname, @Idx int") + CRLF
+        + QStringLiteral(" Select @FnName = 'fnUpdater_GetNewName', @Idx = 0") + CRLF
+        + QStringLiteral(" While Exists(Select * From dbo.sysobjects Where name = @FnName And uid = User_Id('dbo'))") + CRLF
+        + QStringLiteral("   Select @Idx = @Idx + 1, @FnName = 'fnUpdater_GetNewName' + '_' + Cast(@Idx As varchar(20))")
+        + CRLF
+        + QStringLiteral(" Exec('Create Function [dbo].[' + @FnName + '] (@Owner sysname, @Name sysname) Returns sysname"
+                         " As Begin"
+                         " Declare @Res sysname, @Idx int"
+                         " Select @Res = @Name, @Idx = 0"
+                         " While Exists(Select * From dbo.sysobjects Where name = @Res"
+                         " And uid = (Select uid From dbo.sysusers Where name = @Owner))"
+                         " Select @Idx = @Idx + 1, @Res = @Name + ''_'' + Cast(@Idx As varchar(20))"
+                         " Return @Res"
+                         " End')")
+        + CRLF + QStringLiteral(" Select Err = @@Error, Name = @FnName") + CRLF;
+    const QVariantList v = FBase.GetSQLResult(QStringList{QStringLiteral("Err"), QStringLiteral("Name")}, batch);
+    QString name;
+    if (v.size() == 2 && !v[0].isNull() && v[0].toInt() == 0 && !v[1].isNull())
+        name = v[1].toString();
+    FBase.SetfnUpdater_GetNewName_Name(name);
+    FFunctionCreated = !name.isEmpty();
+    return name;
+}
+
+void TZemra_Updater::Drop_fnUpdater_GetNewName()
+{
+    if (!FFunctionCreated)
+        return;
+    const QString name = QLatin1String("[dbo].") + sql::BracketName(FBase.fnUpdater_GetNewName_Name());
+    FFunctionCreated = false;
+    FBase.SetfnUpdater_GetNewName_Name(QString());
+    FBase.DoSQL(QLatin1String("IF  EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'") + InLiteral(name)
+                + QLatin1String("') AND xtype in (N'FN', N'IF', N'TF'))") + CRLF + QLatin1String("  DROP FUNCTION ")
+                + name + CRLF + QLatin1String("GO"));
+}
+
+QString TZemra_Updater::ProposedName(const TZemra_BaseItem &AItem)
+{
+    const QString fn = FBase.fnUpdater_GetNewName_Name();
+    if (fn.isEmpty())
+        return AItem.Name();
+    const QVariantList v = FBase.GetSQLResult(
+        QStringList{QStringLiteral("Name")}, QLatin1String(" Select Name = [dbo].") + sql::BracketName(fn) + u'('
+                                                 + sql::QuotedLiteral(AItem.Schema()) + QLatin1String(", ")
+                                                 + sql::QuotedLiteral(AItem.Name()) + u')' + CRLF);
+    return v.isEmpty() || v[0].isNull() || v[0].toString().isEmpty() ? AItem.Name() : v[0].toString();
+}
+
+bool TZemra_Updater::RenameItem(TZemra_BaseItem &AItem)
+{
+    // A name free on the server that the current tree does not use either.
+    QString candidate = AItem.Name();
+    QString newName;
+    for (int attempt = 0; attempt < kMaxRenameAttempts && newName.isEmpty(); ++attempt) {
+        const QString proposal = FBase.GetNewObjectName(AItem.Schema(), candidate);
+        if (proposal.isEmpty())
+            return false;
+        const QString free = TZemra_BaseItem::GetNewTempName(&FNew, FNewTempName_LastIndex, proposal, true);
+        if (free == proposal)
+            newName = proposal;
+        else
+            candidate = free;
+    }
+    if (newName.isEmpty())
+        return false;
+
+    const bool isType = dynamic_cast<const TZemra_UserDefinedDataType *>(&AItem) != nullptr;
+    try {
+        FBase.DoSQL(QLatin1String("EXEC sp_rename N'") + InLiteral(AItem.NameFullBracket()) + QLatin1String("', N'")
+                        + InLiteral(newName) + QLatin1String("', N'")
+                        + (isType ? QLatin1String("userdatatype'") : QLatin1String("object'")),
+                    QVariantList());
+    } catch (const db::EDbError &) {
+        return false;
+    }
+
+    // A bound default or rule names itself in its text before the first AS.
+    if (dynamic_cast<const TZemra_Default *>(&AItem) || dynamic_cast<const TZemra_Rule *>(&AItem)) {
+        const QString text = AItem.StoredSQL(TZemra_SQLField::Create);
+        const qsizetype as = text.indexOf(QLatin1String("AS"), 0, Qt::CaseInsensitive);
+        if (as >= 0) {
+            QString head = text.left(as);
+            head.replace(AItem.Name(), newName, Qt::CaseInsensitive);
+            AItem.SetSQL_Create(head + text.mid(as));
+        }
+    }
+    AItem.SetName(newName);
+    return true;
+}
+
+bool TZemra_Updater::ChangeExistedNotEqualNames(TZemra_BaseItem &AFI, TZemra_BaseItem &ATI)
+{
+    for (TZemra_BaseItem *m : Members(&AFI)) {
+        TZemra_BaseItem *found = Namesake(ATI, *m);
+        if (found) {
+            if (!found->IsEqualTo(m) && !RenameItem(*m))
+                return false;
+        } else if (NameUsedIn(FNew, m->Name())) {
+            RenameItem(*m);
+        }
+    }
+    return true;
+}
+
+// --- Completing a table -----------------------------------------------------
+
+void TZemra_Updater::DoAfterCreateForTable(TZemra_Table &ATable)
+{
+    auto createSQL = [](const TZemra_BaseItem &M, bool ACreate) {
+        const QString body = SQLMerge({ACreate ? M.SQL_Create() : QString(), M.SQL_AfterCreate()});
+        if (body.isEmpty())
+            return body;
+        const bool isIndex = dynamic_cast<const TZemra_Index *>(&M) != nullptr;
+        return SQLMerge({isIndex ? QStringLiteral(" SET ARITHABORT OFF") : QStringLiteral(" SET ARITHABORT ON"),
+                         QStringLiteral(" SET QUOTED_IDENTIFIER ON"), QStringLiteral(" SET ANSI_NULLS ON"), body});
+    };
+    // False with the server's message when M could not be created.
+    auto doForItem = [&](TZemra_BaseItem &M, bool ACreate, QString &oError) {
+        if (dynamic_cast<TZemra_Default *>(&M) || dynamic_cast<TZemra_Constraint *>(&M)) {
+            const QString free = ProposedName(M);
+            if (free != M.Name())
+                M.SetName(free);
+        }
+        const QString sql = createSQL(M, ACreate);
+        if (auto *k = dynamic_cast<TZemra_BaseIndex *>(&M); k && !IsDataUnique(*k, FBase)) {
+            FBase.SQLSaver().AddMessage(db::TSQLSaver::MessageBlock(Zemra_DuplicateKeyMessage, sql),
+                                        Zemra_DuplicateKeyMessage);
+            return true;
+        }
+        if (sql.isEmpty())
+            return true;
+        try {
+            if (!FBase.DoSQL(sql)) {
+                oError.clear();
+                return false;
+            }
+        } catch (const db::EDbError &e) {
+            if (e.Message().startsWith(QLatin1String("Warning"), Qt::CaseInsensitive))
+                return true;
+            oError = e.Message();
+            return false;
+        }
+        return true;
+    };
+
+    struct PartOfTable
+    {
+        TZemra_BaseItem *Item;
+        bool IsGroup;
+        bool Create;
+    };
+    const PartOfTable parts[] = {{ATable.Columns(), true, false},
+                                 {ATable.ConstraintDefaults(), true, false},
+                                 {ATable.PrimaryKey(), false, true},
+                                 {ATable.Indexs(), true, true},
+                                 {ATable.ConstraintChecks(), true, true}};
+    for (const PartOfTable &p : parts) {
+        std::vector<TZemra_BaseItem *> members =
+            p.IsGroup ? Members(p.Item) : (Present(p.Item) ? std::vector<TZemra_BaseItem *>{p.Item}
+                                                           : std::vector<TZemra_BaseItem *>{});
+        for (TZemra_BaseItem *m : members) {
+            QString error;
+            if (!doForItem(*m, p.Create, error))
+                throw EZemra_Error(error);
+        }
+    }
+}
+
+// --- The run ----------------------------------------------------------------
+
+bool TZemra_Updater::RunPhases()
+{
+    viewer::TZemra_ViewerInfo *viewer = FBase.ViewerInfo();
+
+    SetJTo(0, 0);
+    if (FBase.RunBeforeLoadScript() && viewer && !viewer->SQL_BeforeLoadDatabase.isEmpty()) {
+        TZemra_Script script;
+        script.SetSQL_Create(viewer->SQL_BeforeLoadDatabase);
+        script.SetParent(&FBase);
+        if (!script.Run(&FBase, FProcessedCount))
+            return false;
+    }
+
+    SetJTo(0, 1);
+    ++FProcessedCount;
+    // The only point where the user's stop is honoured: nothing is changed yet.
+    if (Report(nullptr))
+        return false;
+    catalog::AuxiliaryTable_Create(&FBase);
+    const TTypeScripts typeScripts = TZemra_TypeScript::Scripts(&FNew);
+    if (!DoBeforeUpdateObjects(FBase, FNew, FProcessedCount, true))
+        return false;
+    if (TZemra_TypeScript *s = typeScripts[sctBeforeCreate])
+        if (!s->Run(&FBase, FProcessedCount))
+            return false;
+
+    SetJTo(0, 2);
+    ++FProcessedCount;
+    Report(nullptr);
+    if (Create_fnUpdater_GetNewName().isEmpty())
+        return false;
+
+    SetJTo(0, 3);
+    ++FProcessedCount;
+    for (int i = FBase.Count() - 1; i >= 0; --i) {
+        TZemra_BaseItem *item = Present(FBase.Items(i));
+        if (!item)
+            continue;
+        SetJTo(i, 3);
+        Report(item);
+        Wrapped(item->SQL_DropForUpdate());
+    }
+
+    SetJTo(0, 4);
+    ++FProcessedCount;
+    for (int i = 0; i < FBase.Count(); ++i) {
+        TZemra_BaseItem *item = Present(FBase.Items(i));
+        if (!item)
+            continue;
+        SetJTo(i, 4);
+        Report(item);
+        if (!IsLeadingGroup(*item) && !dynamic_cast<TZemra_Constraint *>(item))
+            continue;
+        if (TZemra_BaseItem *cur = Namesake(FNew, *item)) {
+            if (!cur->IsEqualTo(item) && !ChangeExistedNotEqualNames(*item, *cur))
+                return false;
+        } else if (NameUsedIn(FNew, item->Name())) {
+            RenameItem(*item);
+        }
+    }
+
+    SetJTo(0, 5);
+    ++FProcessedCount;
+    for (int i = 0; i < FNew.Count(); ++i) {
+        TZemra_BaseItem *group = Present(FNew.Items(i));
+        if (!group || !IsLeadingGroup(*group) || Skipped(*group, true, true, true))
+            continue;
+        SetJTo(i, 5);
+        Report(group);
+        TZemra_BaseItem *baseGroup = Namesake(FBase, *group);
+        if (baseGroup && group->IsEqualTo(baseGroup))
+            continue;
+        for (TZemra_BaseItem *m : Members(group)) {
+            if (Skipped(*m, true, true, true) || (baseGroup && Namesake(*baseGroup, *m)))
+                continue;
+            SetJTo(i, 6);
+            Wrapped(SQLMerge({m->SQL_Create(), m->SQL_AfterCreate()}));
+        }
+    }
+
+    SetJTo(0, 7);
+    ++FProcessedCount;
+    for (int i = 0; i < FBase.Count(); ++i) {
+        TZemra_BaseItem *item = Present(FBase.Items(i));
+        if (!item)
+            continue;
+        SetJTo(i, 7);
+        Report(item);
+        if ((dynamic_cast<TZemra_Table *>(item) || dynamic_cast<TZemra_View *>(item)) && !Namesake(FNew, *item)
+            && NameUsedIn(FNew, item->Name()))
+            RenameItem(*item);
+    }
+
+    SetJTo(0, 8);
+    ++FProcessedCount;
+    for (int i = 0; i < FNew.Count(); ++i) {
+        TZemra_BaseItem *item = Present(FNew.Items(i));
+        if (!item || IsForeignKey(*item) || Skipped(*item, false, true, true))
+            continue;
+        SetJTo(i, 8);
+        Report(item);
+        TZemra_BaseItem *b = Namesake(FBase, *item);
+        QString sql;
+        if (dynamic_cast<TZemra_Table *>(item)) {
+            if (b && b->Auxiliary_DoNotUpdate())
+                continue;
+            if (b) {
+                TZemra_Leakage l;
+                if (!SQL_Leakage(b, item, l))
+                    continue;
+                sql = l.Merged();
+            } else {
+                sql = item->SQL_Create();
+            }
+        } else {
+            TZemra_BaseItem *taken = nullptr;
+            if (!b)
+                taken = item->IsAuxiliary() ? nullptr : item;
+            else
+                taken = b->Auxiliary_DoNotUpdate() ? b : item;
+            if (!taken)
+                continue;
+            sql = taken->SQL_AddForUpdate();
+        }
+        if (sql.isEmpty())
+            continue;
+        if (IsTextItem(*item))
+            RunWithSettings(*item, sql, true);
+        else
+            FBase.DoSQL(sql);
+    }
+
+    SetJTo(0, 9);
+    ++FProcessedCount;
+    for (int i = 0; i < FNew.Count(); ++i) {
+        auto *t = dynamic_cast<TZemra_Table *>(Present(FNew.Items(i)));
+        if (!t || Skipped(*t, true, true, false))
+            continue;
+        SetJTo(i, 9);
+        Report(t);
+        try {
+            DoAfterCreateForTable(*t);
+        } catch (const EZemra_Error &e) {
+            if (FCallbacks.ShowMessage)
+                FCallbacks.ShowMessage(e.Message());
+        } catch (const db::EDbError &e) {
+            if (FCallbacks.ShowMessage)
+                FCallbacks.ShowMessage(e.Message());
+        }
+    }
+
+    SetJTo(0, 10);
+    ++FProcessedCount;
+    for (int i = 0; i < FBase.Count(); ++i) {
+        TZemra_BaseItem *item = Present(FBase.Items(i));
+        if (!item || item->Auxiliary_DoInNewTran() || IsForeignKey(*item))
+            continue;
+        SetJTo(i, 10);
+        Report(item);
+        if (Namesake(FNew, *item))
+            continue;
+        // An object of the user's own that the reference does not know.
+        if (auto *t = dynamic_cast<TZemra_Table *>(item)) {
+            DoAfterCreateForTable(*t);
+            continue;
+        }
+        const QString sql = item->SQL_AddForUpdate();
+        if (sql.isEmpty())
+            continue;
+        if (IsTextItem(*item))
+            RunWithSettings(*item, sql, false);
+        else
+            FBase.DoSQL(sql);
+    }
+
+    SetJTo(0, 11);
+    ++FProcessedCount;
+    for (int i = 0; i < FNew.Count(); ++i) {
+        auto *fk = dynamic_cast<TZemra_ForeignKey *>(Present(FNew.Items(i)));
+        if (!fk || Skipped(*fk, true, true, true))
+            continue;
+        SetJTo(i, 11);
+        Report(fk);
+        if (NotExistsRelatedsDB_Exists(*fk, FBase) || ErrorInExistingData(*fk, FBase))
+            continue;
+        FBase.DoSQL(fk->SQL_AddForUpdate());
+    }
+
+    SetJTo(0, 12);
+    ++FProcessedCount;
+    for (int i = 0; i < FBase.Count(); ++i) {
+        auto *fk = dynamic_cast<TZemra_ForeignKey *>(Present(FBase.Items(i)));
+        if (!fk || Skipped(*fk, true, true, true) || Present(FNew.FindItem(fk->Name(), QString(), nullptr)))
+            continue;
+        SetJTo(i, 12);
+        Report(fk);
+        if (NotExistsRelateds_Exists(*fk, FBase) || ErrorInExistingData(*fk, FBase))
+            continue;
+        FBase.DoSQL(fk->SQL_AddForUpdate());
+    }
+
+    SetJTo(0, 13);
+    ++FProcessedCount;
+    Report(nullptr);
+    if (!DoAfterUpdateObjects(FBase, FNew, FProcessedCount, true))
+        return false;
+    if (TZemra_TypeScript *s = typeScripts[sctAfterCreate])
+        if (!s->Run(&FBase, FProcessedCount))
+            return false;
+    Report(nullptr);
+    return true;
+}
+
+void TZemra_Updater::Finish(bool AResult, bool AFailed)
+{
+    std::exception_ptr pending;
+    // Cleaning up after a failure must not hide the failure or stop the rollback.
+    auto step = [&](const std::function<void()> &AStep) {
+        try {
+            AStep();
+        } catch (...) {
+            if (AResult) {
+                AResult = false;
+                pending = std::current_exception();
+            }
+        }
+    };
+    step([&] { RemoveCreatedRelatedCheckers(FBase); });
+    step([&] { Drop_fnUpdater_GetNewName(); });
+
+    QStringList messages;
+    if (AResult)
+        step([&] {
+            const QString table = catalog::GetAuxiliaryTable_Name();
+            const std::unique_ptr<db::DataSet> ds = FBase.GetSQLResult(
+                QLatin1String(" if Exists(Select * From tempdb.dbo.sysobjects where Name = '") + table
+                + QLatin1String("')") + CRLF + QLatin1String("   Select * From ") + table
+                + QLatin1String(" Where [IsUser] = 1 And [Type] = 'Message' Order By [Id]")
+                + QLatin1String(" else Select Value = NULL Where 1 = 2") + CRLF);
+            const int f = ds ? ds->FindField(QStringLiteral("Value")) : -1;
+            if (f >= 0)
+                for (ds->First(); !ds->Eof(); ds->Next())
+                    messages << ds->Value(f).toString();
+        });
+
+    db::Connection &c = FBase.Connection();
+    if (c.InTransaction()) {
+        if (AResult)
+            step([&] { c.CommitTrans(); });
+        if (!AResult && c.InTransaction())
+            try {
+                c.RollbackTrans();
+            } catch (...) {
+                if (!pending && !AFailed)
+                    pending = std::current_exception();
+            }
+    }
+
+    if (AResult) {
+        // After the commit: an error here leaves the committed changes.
+        SetJTo(0, 14);
+        try {
+            DoBeforeUpdateObjects(FBase, FNew, FProcessedCount, false);
+            CreateOutOfTransactionObjects(FBase, FNew, FProcessedCount);
+            DoAfterUpdateObjects(FBase, FNew, FProcessedCount, false);
+        } catch (...) {
+            pending = std::current_exception();
+        }
+    }
+
+    db::TSQLSaver &log = FBase.SQLSaver();
+    if (!messages.isEmpty())
+        log.Items(log.Add(QStringLiteral("-- User Message ..."), db::srsNone))->SetError(messages.join(CRLF));
+    if (!AResult)
+        log.Items(log.Add(QStringLiteral("-- Programmer Message ..."), db::srsNone))
+            ->SetError(QStringLiteral("(J_Idx = %1)And(Part = %2) %3").arg(FJ_Idx).arg(FPart).arg(FDesc));
+
+    if (viewer::TZemra_ViewerInfo *v = FBase.ViewerInfo(); v && v->On_After)
+        v->On_After();
+    FBase.CloseConnection();
+    FResult = AResult;
+    if (pending)
+        std::rethrow_exception(pending);
+}
+
+bool TZemra_Updater::Update()
+{
+    SetJTo(0, 0);
+    if (viewer::TZemra_ViewerInfo *v = FBase.ViewerInfo(); v && v->On_Before)
+        v->On_Before();
+    FBase.SQLSaver().Clear();
+    FBase.CloseConnection();
+    db::Connection &c = FBase.Connection();
+    c.SetIsolation(db::IsolationLevel::Serializable);
+    c.SetExclusive(true);
+    c.SetConnectionTimeout(kLongTimeout);
+    c.SetCommandTimeout(kLongTimeout);
+    c.SetKeepConnection(true);
+    FBase.InstallWillExecute();
+    try {
+        c.Open();
+        c.BeginTrans();
+    } catch (const std::exception &) {
+        if (FCallbacks.ShowMessage)
+            FCallbacks.ShowMessage(Zemra_ExclusiveOpenFailed);
+        Finish(false, true);
+        return false;
+    }
+
+    bool result = false;
+    try {
+        result = RunPhases();
+    } catch (...) {
+        Finish(false, true);
+        throw;
+    }
+    Finish(result, false);
+    return FResult;
+}
+
+bool Update(TZemra_SQLServer &ABase, TZemra_Database &ANewDatabase, TZemra_UpdateCallbacks ACallbacks)
+{
+    return TZemra_Updater(ABase, ANewDatabase, std::move(ACallbacks)).Update();
+}
+
+} // namespace zemra::update

@@ -1,0 +1,97 @@
+// The update: brings a base database to the schema of a current tree in one
+// long transaction, phase by phase, and the routines its phases share:
+// moving colliding objects out of the way under free names, the server
+// function that proposes those names, and completing a table with its
+// keys, indexes and constraints.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace zemra::model {
+class TZemra_BaseItem;
+class TZemra_Database;
+class TZemra_SQLServer;
+class TZemra_Table;
+} // namespace zemra::model
+
+namespace zemra::update {
+
+// What the update asks of the window.
+struct TZemra_UpdateCallbacks
+{
+    // Shows a message to the user (a message box in the window); unset: nothing is shown.
+    std::function<void(const QString &AMessage)> ShowMessage;
+};
+
+inline const QString Zemra_ExclusiveOpenFailed =
+    QStringLiteral("Can't open database Exclusively. Close other connections please.");
+
+// The phase texts, by phase number 0 to 14 (5 and 6 share one).
+QString UpdatePhaseText(int APart);
+
+class TZemra_Updater
+{
+public:
+    TZemra_Updater(model::TZemra_SQLServer &ABase, model::TZemra_Database &ANewDatabase,
+                   TZemra_UpdateCallbacks ACallbacks = {});
+
+    // Runs every phase and commits; true when all succeeded. A server error
+    // rolls everything back, is logged with the phase it happened in and
+    // reaches the caller.
+    bool Update();
+
+    // --- Steps the phases use (public for their tests) ------------------
+    // Moves a base item out of the way: a name that neither the server nor
+    // the current tree uses, sp_rename, and the item takes the name. False
+    // when the server gave no name or the rename failed.
+    bool RenameItem(model::TZemra_BaseItem &AItem);
+    // Renames the members of the base group AFI that differ from their
+    // namesakes in the current group ATI, or that are missing there while
+    // their name is used in the current tree.
+    bool ChangeExistedNotEqualNames(model::TZemra_BaseItem &AFI, model::TZemra_BaseItem &ATI);
+    // Creates the name-proposal function on the base; its name, or empty.
+    QString Create_fnUpdater_GetNewName();
+    // Drops it again when it was created.
+    void Drop_fnUpdater_GetNewName();
+    // A free name for AItem from the name-proposal function; AItem's own
+    // name without one.
+    QString ProposedName(const model::TZemra_BaseItem &AItem);
+    // Creates ATable's keys, indexes and constraints (and the bindings of
+    // its columns and defaults) on the base. Raises with the server's
+    // message of the first member that failed.
+    void DoAfterCreateForTable(model::TZemra_Table &ATable);
+
+    // True when an item anywhere in ATree (below it) is named AName (ignoring case).
+    static bool NameUsedIn(const model::TZemra_BaseItem &ATree, const QString &AName);
+
+    int J_Idx() const { return FJ_Idx; }
+    int Part() const { return FPart; }
+    const QString &Desc() const { return FDesc; }
+
+private:
+    void SetJTo(int AIdx, int APart);
+    bool Report(model::TZemra_BaseItem *AItem);
+    void Wrapped(const QString &ASQL);
+    void RunWithSettings(model::TZemra_BaseItem &AItem, const QString &ASQL, bool AFormA);
+    bool RunPhases();
+    void Finish(bool AResult, bool AFailed);
+
+    model::TZemra_SQLServer &FBase;
+    model::TZemra_Database &FNew;
+    TZemra_UpdateCallbacks FCallbacks;
+    int FJ_Idx = 0;
+    int FPart = 0;
+    QString FDesc;
+    int FProcessedCount = 0;
+    int FNewTempName_LastIndex = 0;
+    bool FFunctionCreated = false;
+    bool FResult = false;
+};
+
+// TZemra_SQLServer.Update: the update of ABase to ANewDatabase.
+bool Update(model::TZemra_SQLServer &ABase, model::TZemra_Database &ANewDatabase,
+            TZemra_UpdateCallbacks ACallbacks = {});
+
+} // namespace zemra::update
