@@ -544,6 +544,36 @@ private slots:
         QCOMPARE(db->SQLSaver().Items(1)->State(), srsExecuted);
     }
 
+    // The server goes away inside a transaction: the statement fails with
+    // the driver's message, and nothing runs later outside the transaction,
+    // not even when the server is back.
+    void serverGoneInsideTransaction()
+    {
+        TdsServerConfig config;
+        config.user = kUser;
+        config.password = kPassword;
+        config.databases = {"Shop"};
+        auto own = std::make_unique<TdsTestServer>(config);
+        QVERIFY(own->start());
+        config.port = own->port();
+        auto db = Item(QStringLiteral("Provider=SQLOLEDB.1;User ID=app;Password=%1;Initial Catalog=Shop;"
+                                      "Data Source=127.0.0.1,%2")
+                           .arg(kPassword)
+                           .arg(config.port));
+        db->Connection().BeginTrans();
+        QVERIFY(db->DoSQL(QStringLiteral("UPDATE t SET a = 1"), {}));
+        own.reset();
+        const QString gone = ErrorOf([&] { db->DoSQL(QStringLiteral("UPDATE t SET a = 2"), {}); });
+        QVERIFY(gone != QLatin1String("<no error>") && !gone.isEmpty());
+        QCOMPARE(db->SQLSaver().Last()->State(), srsError);
+        QCOMPARE(db->SQLSaver().Last()->Error(), gone);
+        own = std::make_unique<TdsTestServer>(config);
+        QVERIFY(own->start());
+        QVERIFY(ErrorOf([&] { db->DoSQL(QStringLiteral("UPDATE t SET a = 3"), {}); }) != QLatin1String("<no error>"));
+        QVERIFY(ErrorOf([&] { db->Connection().CommitTrans(); }) != QLatin1String("<no error>"));
+        QCOMPARE(own->requests().size(), 0);
+    }
+
     void scriptRunsBatchByBatch_data()
     {
         QTest::addColumn<QString>("script");
