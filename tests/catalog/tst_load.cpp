@@ -1,6 +1,8 @@
 // The load driver against scripted server answers: the order in which the
 // tree is filled, the progress calls, the transactions and the connection
 // on every way out, and the counting of a load's steps.
+#include "support/catalogfixture.h"
+
 #include "catalog/driver.h"
 #include "catalog/ordering.h"
 #include "catalog/readerhelpers.h"
@@ -9,7 +11,10 @@
 #include "model/baseitems.h"
 #include "model/database.h"
 #include "model/defaultrule.h"
+#include "model/column.h"
+#include "model/constraints.h"
 #include "model/foreignkey.h"
+#include "model/indexes.h"
 #include "model/table.h"
 #include "model/textitems.h"
 #include "model/userdatatype.h"
@@ -110,6 +115,8 @@ private slots:
     void removeOrderBy_data();
     void removeOrderBy();
     void orderingBatch();
+    void fixtureDatabase();
+    void emptyFixtureDatabase();
 };
 
 void TestLoad::emptyDatabase()
@@ -344,6 +351,158 @@ void TestLoad::orderingBatch()
     // Every quote of the procedure text is doubled inside its literal: the
     // quotes of the whole batch pair up.
     QCOMPARE(old.count(u'\'') % 2, 0);
+}
+
+namespace {
+
+template <class T>
+T *find(const TZemra_BaseItem *AIn, const QString &AName, const QString &ASchema = QStringLiteral("dbo"))
+{
+    T *r = dynamic_cast<T *>(AIn->FindItem(AName, ASchema, &T::StaticClass));
+    if (!r)
+        qWarning() << "missing" << ASchema << AName;
+    return r;
+}
+
+TZemra_Column *columnOf(const TZemra_Table *ATable, const QString &AName)
+{
+    return find<TZemra_Column>(ATable->Items(TZemra_Table::ColumnsSlot), AName, ATable->Schema());
+}
+
+// The snapshot text with the program's version left out.
+QString snapshotText(const TZemra_BaseItem &AItem)
+{
+    QString r = AItem.XML().join(QStringLiteral("\r\n"));
+    static const QRegularExpression version(QStringLiteral(" AppVersion=\"[^\"]*\""));
+    return r.replace(version, QString());
+}
+
+} // namespace
+
+void TestLoad::fixtureDatabase()
+{
+    FakeServer server;
+    server.SetStrict(true); // every query the load sends must be one the fixture knows
+    const testsupport::CatalogFixture fixture = testsupport::CatalogFixture::Shop();
+    fixture.Install(server);
+    auto d = TZemra_SQLServer::CreateFromConnectionString(fixture.ConnectionString());
+    // DF_Zero is stored in two pieces: the count has one row more than the load reads.
+    QCOMPARE(MembersCount(*d), 21);
+    FetchMembers(*d);
+    QCOMPARE(d->MembersFetchedCount(), 20);
+    auto *customers = find<TZemra_Table>(d.get(), QStringLiteral("Customers"));
+    auto *orders = find<TZemra_Table>(d.get(), QStringLiteral("Orders"));
+    QVERIFY(customers && orders);
+
+    // A default expression keeps the parentheses that do not enclose all of it.
+    QCOMPARE(find<TZemra_ConstraintDefault>(orders->Items(TZemra_Table::ConstraintDefaultsSlot),
+                                            QStringLiteral("DF_Orders_Price"))
+                 ->StoredSQL(TZemra_SQLField::Create),
+             QStringLiteral("(1)+(2)"));
+
+    // Texts in several pieces.
+    auto *view = find<TZemra_View>(d.get(), QStringLiteral("vCustomerOrders"));
+    QVERIFY(view);
+    QCOMPARE(view->SQL_Create(), fixture.Programs[0].Text.join(QString()));
+    QVERIFY(d->Items(0)->Items(0)->SQL_Create().endsWith(QStringLiteral("CREATE DEFAULT DF_Zero AS 0")));
+
+    // Bound defaults, rules and types.
+    auto *zero = find<TZemra_Default>(d->Items(0), QStringLiteral("DF_Zero"));
+    auto *positive = find<TZemra_Rule>(d->Items(1), QStringLiteral("R_Positive"));
+    auto *money = find<TZemra_UserDefinedDataType>(d->Items(2), QStringLiteral("Money2"));
+    QVERIFY(zero && positive && money);
+    QCOMPARE(money->Default(), zero);
+    QCOMPARE(money->Rule(), positive);
+    TZemra_Column *balance = columnOf(customers, QStringLiteral("Balance"));
+    QVERIFY(balance);
+    QCOMPARE(balance->UDDataType(), money);
+    QCOMPARE(balance->Default(), zero);
+    QCOMPARE(balance->Rule(), positive);
+    QCOMPARE(columnOf(customers, QStringLiteral("Points"))->Default(), zero);
+
+    // Identity, computed and max-length columns.
+    TZemra_Column *orderId = columnOf(orders, QStringLiteral("Id"));
+    QCOMPARE(orderId->IdentitySeed(), 100);
+    QCOMPARE(orderId->IdentityIncrement(), 5);
+    QVERIFY(orderId->NotForReplication());
+    QVERIFY(!columnOf(orders, QStringLiteral("Qty"))->IsIdentity());
+    QCOMPARE(columnOf(orders, QStringLiteral("Total"))->Formula(), QStringLiteral("([Qty] * [Price])"));
+    QCOMPARE(columnOf(customers, QStringLiteral("Notes"))->Len(), -1);
+    QVERIFY(columnOf(customers, QStringLiteral("RowId"))->IsRowGuid());
+    QCOMPARE(columnOf(customers, QStringLiteral("Name"))->Collation(), QStringLiteral("Latin1_General_CI_AS"));
+
+    // Descending key columns.
+    QCOMPARE(find<TZemra_Index>(customers->Items(TZemra_Table::IndexsSlot), QStringLiteral("IX_Customers_Name"))->Desc(),
+             QStringLiteral("1000000000000000"));
+    auto *lines = find<TZemra_Table>(d.get(), QStringLiteral("OrderLines"));
+    QCOMPARE(lines->PrimaryKey()->Desc(), QStringLiteral("0100000000000000"));
+
+    // A disabled check is created and then disabled.
+    auto *qty = find<TZemra_ConstraintCheck>(orders->Items(TZemra_Table::ConstraintChecksSlot),
+                                             QStringLiteral("CK_Orders_Qty"));
+    QVERIFY(qty->SQL_Create().endsWith(QStringLiteral(" NOCHECK CONSTRAINT  [CK_Orders_Qty]")));
+
+    // Foreign keys: each read once although both of its tables list it.
+    QStringList keys;
+    for (int i = 0; i < d->Count(); ++i)
+        if (d->Items(i) && d->Items(i)->ClassType() == &TZemra_ForeignKey::StaticClass)
+            keys << d->Items(i)->Name();
+    QCOMPARE(keys, QStringList({"FK_OrderLines_Orders", "FK_Orders_Customers"}));
+    QVERIFY(find<TZemra_ForeignKey>(d.get(), QStringLiteral("FK_OrderLines_Orders"))
+                ->SQL_Create()
+                .endsWith(QStringLiteral(" ON DELETE CASCADE ON UPDATE CASCADE")));
+
+    // The trigger knows its table; a second owner's objects stay its own.
+    QCOMPARE(find<TZemra_Trigger>(d.get(), QStringLiteral("trOrders_Insert"))->ParentTable(), orders);
+    QVERIFY(find<TZemra_View>(d.get(), QStringLiteral("vCustomerOrders"), QStringLiteral("sales")));
+    QVERIFY(find<TZemra_Table>(d.get(), QStringLiteral("Orders"), QStringLiteral("sales")));
+    int views = 0;
+    for (int i = 0; i < d->Count(); ++i)
+        views += d->Items(i) && d->Items(i)->Name() == QLatin1String("vCustomerOrders");
+    QCOMPARE(views, 2);
+
+    // Auxiliary procedures: detected with their numbers, their marks set.
+    auto *notUpdate = find<TZemra_Procedure>(d.get(), QStringLiteral("spAux_DoNotUpdate_2"));
+    auto *newTran = find<TZemra_Procedure>(d.get(), QStringLiteral("spAux_DoInNewTran_001"));
+    QVERIFY(notUpdate->IsAuxiliary() && newTran->IsAuxiliary());
+    QCOMPARE(notUpdate->AuxiliaryInfo()->OrderNo(), 2);
+    QCOMPARE(newTran->AuxiliaryInfo()->OrderNo(), 1);
+    QVERIFY(!find<TZemra_Procedure>(d.get(), QStringLiteral("spAux_DoInNewTran_0"))->IsAuxiliary());
+    int members = 0;
+    for (int i = 0; i < d->AuxiliaryInfoList().Count(); ++i)
+        members += d->AuxiliaryInfoList().Items(i) != nullptr;
+    QCOMPARE(members, 2);
+    QVERIFY(orders->Auxiliary_DoNotUpdate());
+    QVERIFY(!customers->Auxiliary_DoNotUpdate());
+    QVERIFY(columnOf(customers, QStringLiteral("Phone"))->Auxiliary_DoNotUpdate());
+    QVERIFY(find<TZemra_Procedure>(d.get(), QStringLiteral("spGetOrders"))->Auxiliary_DoInNewTran());
+
+    // The whole tree, as its snapshot.
+    const QString expectedFile = QStringLiteral(ZEMRA_TEST_DATA "/shop.zmx.txt");
+    const QString text = snapshotText(*d);
+    if (qEnvironmentVariableIsSet("ZEMRA_WRITE_TEST_DATA")) {
+        QFile f(expectedFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    QFile f(expectedFile);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(expectedFile));
+    QCOMPARE(text, QString::fromUtf8(f.readAll()));
+    QVERIFY(!text.contains(QStringLiteral("fixture-pw")));
+}
+
+void TestLoad::emptyFixtureDatabase()
+{
+    FakeServer server;
+    server.SetStrict(true);
+    testsupport::CatalogFixture fixture;
+    fixture.Install(server);
+    auto d = TZemra_SQLServer::CreateFromConnectionString(fixture.ConnectionString());
+    QCOMPARE(MembersCount(*d), 0);
+    FetchMembers(*d);
+    QCOMPARE(childNames(*d), QStringList({"TZemra_Defaults dbo.^Defaults^", "TZemra_Rules dbo.^Rules^",
+                                          "TZemra_UserDefinedDataTypes dbo.^UserDefinedDataTypes^"}));
+    QCOMPARE(d->MembersFetchedCount(), 0);
 }
 
 QTEST_MAIN(TestLoad)

@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QRegularExpression>
+#include <QThread>
 #include <QWaitCondition>
 
 #include <vector>
@@ -28,6 +29,8 @@ public:
     int releases = 0;
     int nextId = 1;
     QList<FakeEvent> events;
+    FakeResponder responder;
+    int delayMicroseconds = 0;
 
     void Record(FakeEvent e)
     {
@@ -36,7 +39,7 @@ public:
     }
 
     // Under `lock`.
-    FakeRule::Answer AnswerFor(const QString &text, QString *ruleError)
+    FakeRule::Answer AnswerFor(const QString &text, QString *ruleError, bool *matched = nullptr)
     {
         const QString trimmed = text.trimmed();
         for (auto &rule : rules) {
@@ -56,8 +59,12 @@ public:
                 continue;
             const int i = qMin<int>(rule->FHits, int(rule->FAnswers.size()) - 1);
             ++rule->FHits;
+            if (matched)
+                *matched = true;
             return rule->FAnswers[i];
         }
+        if (responder)
+            return {};
         if (strict)
             *ruleError = QStringLiteral("No scripted answer for: ") + trimmed;
         return {};
@@ -293,6 +300,18 @@ QStringList FakeServer::Trace() const
     return r;
 }
 
+void FakeServer::SetResponder(FakeResponder responder)
+{
+    QMutexLocker l(&FState->lock);
+    FState->responder = std::move(responder);
+}
+
+void FakeServer::SetRoundTripDelay(int microseconds)
+{
+    QMutexLocker l(&FState->lock);
+    FState->delayMicroseconds = microseconds;
+}
+
 void FakeServer::ClearRecording()
 {
     QMutexLocker l(&FState->lock);
@@ -360,6 +379,9 @@ ExecResult FakeConnection::DoExecute(const SqlCommand &command)
     FakeRule::Answer answer;
     QString error;
     int native = 0;
+    bool matched = false;
+    FakeResponder responder;
+    int delay = 0;
     {
         QMutexLocker l(&FState->lock);
         FakeEvent e;
@@ -371,7 +393,10 @@ ExecResult FakeConnection::DoExecute(const SqlCommand &command)
         e.ConnectionId = FId;
         FState->events << e;
         const qint64 n = ++FState->executed;
-        answer = FState->AnswerFor(command.Text, &error);
+        answer = FState->AnswerFor(command.Text, &error, &matched);
+        if (!matched)
+            responder = FState->responder;
+        delay = FState->delayMicroseconds;
         native = answer.nativeError;
         if (n == FState->failAt) {
             error = FState->failAtMessage;
@@ -386,11 +411,21 @@ ExecResult FakeConnection::DoExecute(const SqlCommand &command)
                 --FState->releases;
         }
     }
+    if (delay > 0)
+        QThread::usleep(static_cast<unsigned long>(delay));
     if (CancelRequested())
         throw EDbError(QStringLiteral("Operation canceled"), QStringLiteral("HY008"));
     if (!error.isEmpty())
         throw EDbError(error, QStringLiteral("42000"), native);
     ExecResult r;
+    if (responder) {
+        if (responder(command, r))
+            return r;
+        QMutexLocker l(&FState->lock);
+        if (FState->strict)
+            throw EDbError(QStringLiteral("No scripted answer for: ") + command.Text.trimmed(), QStringLiteral("42000"));
+        return r;
+    }
     r.ResultSets = answer.sets;
     r.RowCounts = answer.rowCounts;
     r.Messages = answer.messages;

@@ -73,6 +73,11 @@ private:
     int FHits = 0;
 };
 
+// Answers a statement that no rule matched: fills `result` and answers
+// true, or answers false to leave the statement to the default (no result,
+// or a failure when strict). May raise EDbError. Runs on the worker thread.
+using FakeResponder = std::function<bool(const SqlCommand &command, ExecResult &result)>;
+
 class FakeServer
 {
 public:
@@ -98,6 +103,11 @@ public:
     void SetOtherSessions(int count);
     // Lets one held statement go on.
     void Release();
+    // Asked for every statement that no rule matches.
+    void SetResponder(FakeResponder responder);
+    // Every statement waits this long before it is answered: a simulated
+    // round trip to the server.
+    void SetRoundTripDelay(int microseconds);
 
     QList<FakeEvent> Events() const;
     // The texts of the statements sent, in order.
