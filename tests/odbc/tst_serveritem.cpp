@@ -276,6 +276,11 @@ private slots:
         QCOMPARE(rpc.parameter("@P1").toString(), kArabic);
         QCOMPARE(rpc.parameter("@P2").toString(), kPersian);
         QVERIFY(db->SQLSaver().Text().contains(QStringLiteral(":Word=[") + kPersian + "]"));
+        // A long server message in Persian.
+        const QString message = QString::fromUtf8("خطا: ") + kPersian.repeated(80);
+        server->addRule(Rule::exact("EXEC dbo.spAux_Check", Reply().error(50000, message)));
+        QCOMPARE(ErrorOf([&] { db->DoSQL(QStringLiteral("EXEC dbo.spAux_Check"), {}); }), message);
+        QCOMPARE(db->SQLSaver().Last()->Error(), message);
     }
 
     void parametersAreTypedAndLogged_data()
