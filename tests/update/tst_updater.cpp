@@ -9,6 +9,8 @@
 #include "db/dberror.h"
 #include "db/fakeconnection.h"
 #include "model/defaultrule.h"
+#include "model/script.h"
+#include "viewer/viewerinfo.h"
 
 #include <QtTest>
 
@@ -64,6 +66,44 @@ QString TraceText(const FakeServer &AServer)
     return r;
 }
 
+// The position in the trace of the first event that contains each piece.
+QList<int> PositionsIn(const QStringList &ATrace, const QStringList &APieces)
+{
+    QList<int> r;
+    for (const QString &p : APieces) {
+        int at = -1;
+        for (int i = 0; i < ATrace.size() && at < 0; ++i)
+            if (ATrace[i].contains(p))
+                at = i;
+        r << at;
+    }
+    return r;
+}
+
+TZemra_Rule *AddRule(TZemra_SQLServer *ADb, const QString &AName, const QString &ASQL)
+{
+    auto r = TZemra_Rule::Create(AName, QStringLiteral("dbo"), QString());
+    r->SetSQL_Create(ASQL);
+    TZemra_Rule *p = r.get();
+    ADb->Items(1)->AddChild(std::move(r));
+    return p;
+}
+
+void AddTypeScript(TZemra_SQLServer *ADb, TScriptCallType ACallType, const QString &AText)
+{
+    TZemra_BaseItem *group = nullptr;
+    for (int i = 0; i < ADb->Count() && !group; ++i)
+        if (dynamic_cast<TZemra_TypeScripts *>(ADb->Items(i)))
+            group = ADb->Items(i);
+    if (!group)
+        group = TZemra_Scripts::CreateIn<TZemra_TypeScripts>(ADb, &TZemra_TypeScript::StaticClass);
+    auto script = std::make_unique<TZemra_TypeScript>();
+    script->SetKind(skType);
+    script->SetCallType(ACallType);
+    script->SetSQL_Create(AText);
+    group->AddChild(std::move(script));
+}
+
 QString LastRecord(const TZemra_Database &ADb)
 {
     const auto *rec = ADb.SQLSaver().Last();
@@ -85,6 +125,9 @@ private slots:
     void renameItem();
     void changeExistedNotEqualNames();
     void completingTableStopsAtFailure();
+    void phasesInOrder();
+    void errorAfterCommitKeepsChanges();
+    void stopBeforeFirstChange();
 };
 
 void TestUpdater::wrapperTexts()
@@ -292,6 +335,120 @@ void TestUpdater::completingTableStopsAtFailure()
     QCOMPARE(sent.filter(QStringLiteral("IX_Qty ON")).first(),
              QStringLiteral(" SET ARITHABORT OFF\r\n SET QUOTED_IDENTIFIER ON\r\n SET ANSI_NULLS ON\r\n"
                             "CREATE UNIQUE INDEX IX_Qty ON [dbo].[Orders] (Qty)"));
+}
+
+// A richer pair of trees: the phases happen in their order, inside the
+// transaction, and the marked object after the commit.
+void TestUpdater::phasesInOrder()
+{
+    FakeServer server;
+    ServerBasics(server);
+    server.OnContains("set @Name = 'R_Diff'").Returns("Name", {{"R_Diff_1"}});
+    server.OnMatch("^Exec __Updater__").Returns("M", {{QString()}});
+    server.OnContains("Select Res = @Res").Returns("Res", {{0}});
+    Trees t;
+    AddRule(t.Base.get(), QStringLiteral("R_Diff"), QStringLiteral("CREATE RULE [dbo].[R_Diff] AS @v > 0"));
+    AddRule(t.Current.get(), QStringLiteral("R_Diff"), QStringLiteral("CREATE RULE [dbo].[R_Diff] AS @v > 1"));
+    AddRule(t.Current.get(), QStringLiteral("R_New"), QStringLiteral("CREATE RULE [dbo].[R_New] AS @v < 9"));
+    TZemra_Table *customers = AddTable(t.Current.get(), QStringLiteral("Customers"));
+    TZemra_Column *cid = AddColumn(customers, QStringLiteral("Id"), s_dt_Int, 0, true);
+    TZemra_Column *ocust = AddColumn(t.Orders, QStringLiteral("CustId"), s_dt_Int);
+    AddForeignKey(t.Current.get(), QStringLiteral("FK_Orders"), t.Orders, {ocust}, customers, {cid},
+                  QStringLiteral("ALTER TABLE [dbo].[Orders] ADD CONSTRAINT FK_Orders FOREIGN KEY (CustId)"));
+    TZemra_Procedure *late = AddProcedure(t.Current.get(), QStringLiteral("P_Late"),
+                                          QStringLiteral("CREATE PROCEDURE P_Late AS SELECT 3"));
+    late->SetAuxiliary_DoInNewTran(true);
+    TZemra_Procedure *newTran = AddProcedure(t.Current.get(), QStringLiteral("spAux_DoInNewTran_1"), QString());
+    newTran->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoInNewTran));
+    auto *list = dynamic_cast<TZemra_AuxiliaryInfo_DoInNewTran *>(newTran->AuxiliaryInfo());
+    list->Entry(list->Add(QStringLiteral("dbo"), QStringLiteral("P_Late"))).Item = late;
+    TZemra_Procedure *after = AddProcedure(t.Current.get(), QStringLiteral("spAux_DoAfterUpdate_1"), QString());
+    after->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoAfterUpdate));
+    dynamic_cast<TZemra_AuxiliaryInfo_DoAfterUpdate *>(after->AuxiliaryInfo())->Add(QStringLiteral("UPDATE Orders SET Qty = 0"));
+    AddTypeScript(t.Current.get(), sctBeforeCreate, QStringLiteral("PRINT 'before'"));
+    AddTypeScript(t.Current.get(), sctAfterCreate, QStringLiteral("PRINT 'after'"));
+
+    QVERIFY(Update(*t.Base, *t.Current));
+    const QStringList trace = server.Trace();
+    const QStringList pieces{"PRINT 'before'",
+                             "Create Function [dbo]",
+                             "EXEC sp_rename N'[dbo].[R_Diff]', N'R_Diff_1', N'object'",
+                             "CREATE RULE [dbo].[R_Diff] AS @v > 1",
+                             "CREATE RULE [dbo].[R_New] AS @v < 9",
+                             "CREATE TABLE [dbo].[Temp_Orders_]",
+                             "CREATE TABLE [dbo].[Customers]",
+                             "CREATE UNIQUE INDEX IX_Qty",
+                             "Exec __Updater__ForeignKey_RelatedChecker '[dbo].[Orders]', 'CustId'",
+                             "Select Res = @Res",
+                             "ADD CONSTRAINT FK_Orders FOREIGN KEY",
+                             "UPDATE Orders SET Qty = 0",
+                             "PRINT 'after'",
+                             "drop Procedure __Updater__ForeignKey_RelatedChecker",
+                             "DROP FUNCTION [dbo].[fnUpdater_GetNewName]",
+                             "commit",
+                             "CREATE PROCEDURE P_Late AS SELECT 3",
+                             "close"};
+    const QList<int> at = PositionsIn(trace, pieces);
+    for (int i = 0; i < pieces.size(); ++i) {
+        QVERIFY2(at[i] >= 0, qPrintable(pieces[i]));
+        if (i > 0)
+            QVERIFY2(at[i] > at[i - 1], qPrintable(pieces[i]));
+        // Everything before the commit runs inside the one transaction.
+        QCOMPARE(trace[at[i]].startsWith(QLatin1String("[tran] ")), i < pieces.indexOf(QStringLiteral("commit")));
+    }
+    // Marked objects wait for their own step; the new rules are created wrapped.
+    QCOMPARE(trace.filter(QStringLiteral("CREATE PROCEDURE P_Late")).size(), 1);
+    QCOMPARE(trace[at[4] - 1], QStringLiteral("[tran] BEGIN TRANSACTION"));
+    QCOMPARE(trace[at[4] + 1], QStringLiteral("[tran] COMMIT"));
+    QCOMPARE(trace.count(QStringLiteral("begin")), 1);
+}
+
+// An error after the commit reaches the caller; what was committed stays.
+void TestUpdater::errorAfterCommitKeepsChanges()
+{
+    FakeServer server;
+    ServerBasics(server);
+    server.OnContains("CREATE PROCEDURE P_Late").Fails("Permission denied.");
+    Trees t;
+    TZemra_Procedure *late = AddProcedure(t.Current.get(), QStringLiteral("P_Late"),
+                                          QStringLiteral("CREATE PROCEDURE P_Late AS SELECT 3"));
+    late->SetAuxiliary_DoInNewTran(true);
+    TZemra_Procedure *newTran = AddProcedure(t.Current.get(), QStringLiteral("spAux_DoInNewTran_1"), QString());
+    newTran->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoInNewTran));
+    auto *list = dynamic_cast<TZemra_AuxiliaryInfo_DoInNewTran *>(newTran->AuxiliaryInfo());
+    list->Entry(list->Add(QStringLiteral("dbo"), QStringLiteral("P_Late"))).Item = late;
+    try {
+        Update(*t.Base, *t.Current);
+        QFAIL("no error");
+    } catch (const zemra::db::EDbError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Permission denied."));
+    }
+    const QStringList trace = server.Trace();
+    QVERIFY(trace.contains(QStringLiteral("commit")));
+    QVERIFY(!trace.contains(QStringLiteral("rollback")));
+    QCOMPARE(trace.last(), QStringLiteral("close"));
+    QVERIFY(!LastRecord(*t.Base).startsWith(QLatin1String("-- Programmer Message")));
+}
+
+// A stop asked at the first report ends the run before anything changes.
+void TestUpdater::stopBeforeFirstChange()
+{
+    FakeServer server;
+    ServerBasics(server);
+    Trees t;
+    zemra::viewer::TZemra_ViewerInfo v;
+    QStringList titles;
+    v.On_BetweenProcess = [&](const QString &ATitle, TZemra_BaseItem *, const TZemra_ItemClass *, const QString &,
+                              const QStringList &, int) {
+        titles << ATitle;
+        return true;
+    };
+    t.Base->SetViewerInfo(&v);
+    QVERIFY(!Update(*t.Base, *t.Current));
+    QCOMPARE(titles, QStringList{"Updating Shop"});
+    QCOMPARE(server.Trace(), QStringList({"open exclusive Shop", "begin", "rollback", "close"}));
+    QCOMPARE(LastRecord(*t.Base), QStringLiteral("-- Programmer Message ...|(J_Idx = 0)And(Part = 1) Before All Action"));
+    t.Base->SetViewerInfo(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)
