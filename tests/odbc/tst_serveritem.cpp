@@ -456,7 +456,7 @@ private slots:
         QString state;
         const QString error = ErrorOf([&] {
             try {
-                db->DoSQL(slow, {});
+                db->DoSQL(slow + QStringLiteral("\r\nGo\r\nUPDATE t SET a = 1"));
             } catch (const EDbError &e) {
                 state = e.SqlState();
                 throw;
@@ -477,6 +477,8 @@ private slots:
                  QVariantList{QStringLiteral("Shop")});
         QCOMPARE(Sent(RequestKind::Login).size(), 1);
         QCOMPARE(Sent(RequestKind::Batch).last().spid, attentions[0].spid);
+        // The rest of the script did not run.
+        QCOMPARE(Batches(), QStringList({"SELECT DB_NAME()", slow, "SELECT DB_NAME()"}));
         QCOMPARE(db->SQLSaver().Last()->State(), srsExecuted);
     }
 
