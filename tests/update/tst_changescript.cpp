@@ -53,6 +53,8 @@ private slots:
     void tableForms();
     void rebuild();
     void rebuildWithoutCopy();
+    void rebuildWidens_data();
+    void rebuildWidens();
 };
 
 void TestChangeScript::merge_data()
@@ -340,6 +342,39 @@ void TestChangeScript::rebuildWithoutCopy()
     const Leak l = Run(b, t);
     QVERIFY(l.Result);
     CompareGolden(QStringLiteral("rebuild_nocopy.sql"), l.Parts.Change);
+}
+
+void TestChangeScript::rebuildWidens_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("baseLen");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("Good.GoodName keeps the longer base") << "good" << "GoodName" << 100 << "nVarChar(100)";
+    QTest::newRow("CacheBarCode.CachedBarCode") << "CacheBarCode" << "cachedbarcode" << 100 << "nVarChar(100)";
+    QTest::newRow("Good.GoodName already longer") << "Good" << "GoodName" << 20 << "nVarChar(50)";
+    QTest::newRow("any other column is cut") << "Goods" << "GoodName" << 100 << "nVarChar(50)";
+}
+
+void TestChangeScript::rebuildWidens()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, baseLen);
+    QFETCH(QString, type);
+    auto db = NewDatabase(QStringLiteral("Base"));
+    auto cur = NewDatabase(QStringLiteral("Current"));
+    TZemra_Table *b = AddTable(db.get(), table);
+    AddColumn(b, column, s_dt_nVarChar, baseLen, true);
+    TZemra_Table *t = AddTable(cur.get(), table);
+    AddColumn(t, column, s_dt_nVarChar, 50, true);
+    const Leak l = Run(b, t);
+    QVERIFY(l.Result);
+    const QString name = u'[' + column + u']';
+    QVERIFY2(l.Parts.Change.contains(QStringLiteral(" (   ") + name + u' ' + type + QStringLiteral(" NOT NULL\r\n")),
+             qPrintable(l.Parts.Change));
+    QVERIFY2(l.Parts.Change.contains(QStringLiteral("SELECT Cast(") + name + QStringLiteral(" As ") + type + u')'),
+             qPrintable(l.Parts.Change));
 }
 
 QTEST_GUILESS_MAIN(TestChangeScript)
