@@ -348,20 +348,27 @@ private slots:
     {
         QTest::addColumn<int>("form");
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<QStringList>("sent");
-        QTest::newRow("query") << 0 << "SELECT * FROM nothere" << QStringList{"SELECT * FROM nothere"};
-        QTest::newRow("first row") << 1 << "SELECT * FROM nothere" << QStringList{"SELECT * FROM nothere"};
-        QTest::newRow("batch with parameters") << 2 << "SELECT * FROM nothere WHERE a = :A" << QStringList{};
+        QTest::addColumn<QStringList>("sent");   // batches and RPC statements
+        QTest::addColumn<QString>("failed");     // the failed record's command
+        QTest::newRow("query") << 0 << "SELECT * FROM nothere" << QStringList{"SELECT * FROM nothere"}
+                               << "SELECT * FROM nothere";
+        QTest::newRow("first row") << 1 << "SELECT * FROM nothere" << QStringList{"SELECT * FROM nothere"}
+                                   << "SELECT * FROM nothere";
+        QTest::newRow("batch with parameters") << 2 << "SELECT * FROM nothere WHERE a = :A"
+                                               << QStringList{"SELECT * FROM nothere WHERE a = @P1"}
+                                               << "SELECT * FROM nothere WHERE a = :A";
         QTest::newRow("script") << 3 << "SELECT 1\r\nGo\r\nSELECT * FROM nothere\r\nGo\r\nSELECT 2"
-                                << QStringList{"SELECT 1", "SELECT * FROM nothere"};
+                                << QStringList{"SELECT 1", "SELECT * FROM nothere"} << "SELECT * FROM nothere";
         QTest::newRow("error after a result set")
-            << 0 << "SELECT 1 AS a\r\nSELECT * FROM nothere" << QStringList{"SELECT 1 AS a\r\nSELECT * FROM nothere"};
+            << 0 << "SELECT 1 AS a\r\nSELECT * FROM nothere" << QStringList{"SELECT 1 AS a\r\nSELECT * FROM nothere"}
+            << "SELECT 1 AS a\r\nSELECT * FROM nothere";
     }
     void serverErrorReachesCallerAndLog()
     {
         QFETCH(int, form);
         QFETCH(QString, sql);
         QFETCH(QStringList, sent);
+        QFETCH(QString, failed);
         const QString message = QStringLiteral("Invalid object name 'nothere'.");
         server->addRule(Rule::exact("SELECT 1 AS a\r\nSELECT * FROM nothere",
                                     Reply().results(ResultSet{Column::integer("a")}.row({1})).error(208, message)));
@@ -383,15 +390,16 @@ private slots:
             }
         });
         QCOMPARE(error, message);
-        if (form == 2)
-            QCOMPARE(Sent(RequestKind::Rpc).value(0).text, QStringLiteral("SELECT * FROM nothere WHERE a = @P1"));
-        else
-            QCOMPARE(Batches(), sent);
+        QStringList texts;
+        for (const Request &q : server->requests())
+            if (q.kind == RequestKind::Batch || q.kind == RequestKind::Rpc)
+                texts << q.text;
+        QCOMPARE(texts, sent);
         const TSQLSaverRec *rec = db->SQLSaver().Last();
+        QCOMPARE(CommandOf(rec), failed);
         QCOMPARE(rec->State(), srsError);
         QCOMPARE(rec->Error(), message);
         QCOMPARE(rec->StateText(), QStringLiteral("Error(") + message + ")");
-        QVERIFY(CommandOf(rec).endsWith("SELECT * FROM nothere") || form == 2);
         QVERIFY(db->SQLSaver().Text().contains("/* Error(" + message + "), Time: "));
         // The connection stays usable.
         QCOMPARE(db->GetSQLResult(QStringList{QString()}, QStringLiteral("SELECT DB_NAME()")),
