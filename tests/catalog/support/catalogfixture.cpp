@@ -663,11 +663,16 @@ std::shared_ptr<const CatalogFixture::Served> CatalogFixture::Build() const
     return s;
 }
 
-void CatalogFixture::Install(db::FakeServer &AServer) const
+void CatalogFixture::Install(db::FakeServer &AServer, std::atomic<qint64> *ARowsServed) const
 {
     std::shared_ptr<const Served> served = Build();
-    AServer.SetResponder(
-        [served](const db::SqlCommand &c, db::ExecResult &r) { return served->Respond(c, r); });
+    AServer.SetResponder([served, ARowsServed](const db::SqlCommand &c, db::ExecResult &r) {
+        const bool answered = served->Respond(c, r);
+        if (answered && ARowsServed)
+            for (const DataSet &set : r.ResultSets)
+                *ARowsServed += set.RecordCount();
+        return answered;
+    });
 }
 
 CatalogFixture CatalogFixture::Generated(int ATables, int AColumns)

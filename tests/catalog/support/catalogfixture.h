@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -148,7 +149,8 @@ public:
     // Makes the server answer this database's catalog queries (through its
     // responder; rules of the server still come first). Statements it does
     // not know get the server's default answer.
-    void Install(db::FakeServer &AServer) const;
+    // ARowsServed, when given, counts the rows of every answer.
+    void Install(db::FakeServer &AServer, std::atomic<qint64> *ARowsServed = nullptr) const;
 
     // A small shop database with one of everything: texts in several
     // pieces, bound defaults and rules, a user-defined type, identity,
