@@ -270,6 +270,17 @@ private slots:
         QCOMPARE(ds->ValueAt(2, 0).toString(), QString(""));
         QVERIFY(ds->ValueAt(2, 1).isNull());
         QCOMPARE(ds->ValueAt(2, 2), QVariant(qlonglong(0)));
+        // Definitions longer than the driver's read buffer, in nvarchar(max).
+        QString definition;
+        for (int i = 0; definition.size() < 10000; ++i)
+            definition += QStringLiteral("  SELECT N'%1 %2'\r\n").arg(i).arg(i % 2 ? kPersian : kArabic);
+        Column max = Column::nvarchar("Definition");
+        max.length = -1;
+        server->addRule(Rule::exact("SELECT Definition FROM modules",
+                                    Reply(ResultSet{max}.row({definition}).row({QVariant()}))));
+        const std::unique_ptr<DataSet> modules = db->GetSQLResult(QStringLiteral("SELECT Definition FROM modules"));
+        QCOMPARE(modules->ValueAt(0, 0).toString(), definition);
+        QVERIFY(modules->ValueAt(1, 0).isNull());
         // As a parameter, and in the log.
         db->DoSQL(QStringLiteral("UPDATE words SET Note = :Note WHERE Word = :Word"), {kArabic, kPersian});
         const Request rpc = Sent(RequestKind::Rpc).last();
