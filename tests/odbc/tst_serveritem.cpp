@@ -462,8 +462,8 @@ private slots:
 
     void stopSendsAttentionAndKeepsTheConnection()
     {
-        const QString slow = QStringLiteral("WAITFOR DELAY '00:10:00'");
-        server->addRule(Rule::exact(slow, Reply().delay(std::chrono::minutes(10))));
+        const QString slow = QStringLiteral("WAITFOR DELAY '00:01:00'");
+        server->addRule(Rule::exact(slow, Reply().delay(std::chrono::minutes(1))));
         auto db = Item();
         db->GetSQLResult(QStringLiteral("SELECT DB_NAME()"));
         QTimer poll;
