@@ -1,0 +1,151 @@
+// Creating a database from a tree: CREATE DATABASE on the master database,
+// the schemas' users, then every object of the tree.
+#include "update/makedatabase.h"
+
+#include "model/baseitems.h"
+#include "model/database.h"
+#include "model/foreignkey.h"
+#include "model/textitems.h"
+
+#include "db/sqltext.h"
+
+namespace zemra::update {
+
+using namespace zemra::model;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kCatalogKey = QStringLiteral("Initial Catalog=");
+
+const char *OnOff(bool AValue) { return AValue ? "ON" : "OFF"; }
+
+bool IsSkipped(const TZemra_BaseItem &AItem)
+{
+    return dynamic_cast<const TZemra_ForeignKey *>(&AItem) || dynamic_cast<const TZemra_TypeScripts *>(&AItem);
+}
+
+// Points the item at another database of the same server.
+void SwitchTo(TZemra_SQLServer &AItem, const QString &ADatabase, const QString &AConnectionString)
+{
+    AItem.SetName(ADatabase);
+    AItem.SetConnectionString(
+        TZemra_SQLServer::ReplaceConnectionStringPart(AConnectionString, kCatalogKey, ADatabase));
+}
+
+} // namespace
+
+bool Make(TZemra_SQLServer &AItem, const TZemra_UpdateCallbacks &ACallbacks)
+{
+    const QString server = AItem.Server(), name = AItem.Name(), user = AItem.UserId(), password = AItem.Password();
+    const QString connection = AItem.ConnectionString();
+    const QString database = TZemra_SQLServer::GetConnectionStringPart(kCatalogKey, connection);
+    auto show = [&](const QString &AMessage) {
+        if (ACallbacks.ShowMessage)
+            ACallbacks.ShowMessage(AMessage);
+    };
+
+    if (AItem.GetExists()) {
+        show(Zemra_DatabaseExists);
+        return false;
+    }
+
+    QStringList schemas;
+    for (int i = 0; i < AItem.Count(); ++i)
+        if (const TZemra_BaseItem *c = AItem.Items(i); c && !c->Schema().isEmpty() && !schemas.contains(c->Schema()))
+            schemas << c->Schema();
+
+    int index = -1;
+    bool ok = false;
+    auto finish = [&] {
+        db::Connection &c = AItem.Connection();
+        if (c.InTransaction()) {
+            if (ok)
+                c.CommitTrans();
+            else
+                c.RollbackTrans();
+        }
+        AItem.CloseConnection();
+        if (ok) {
+            AItem.SetServer(server);
+            AItem.SetName(name);
+            AItem.SetUserId(user);
+            AItem.SetPassword(password);
+        } else {
+            show(QString::number(index));
+        }
+    };
+    try {
+        SwitchTo(AItem, QStringLiteral("Master"), connection);
+        AItem.DoSQL(QLatin1String(" CREATE DATABASE ") + sql::BracketName(database) + QLatin1String(" COLLATE ")
+                        + sql::BareOrBracketed(AItem.Collation()),
+                    QVariantList());
+        AItem.CloseConnection();
+
+        QString users = QLatin1String(" Use ") + sql::BracketName(database) + CRLF;
+        for (const QString &s : schemas)
+            users += QLatin1String(" if not exists (select * from ") + sql::BracketName(database)
+                     + QLatin1String(".dbo.sysusers where name = ") + sql::QuotedNLiteral(s) + u')' + CRLF
+                     + QLatin1String(" begin") + CRLF + QLatin1String("   EXEC sp_grantdbaccess ")
+                     + sql::QuotedNLiteral(s) + CRLF + QLatin1String(" end") + CRLF;
+        AItem.DoSQL(users, QVariantList());
+        AItem.CloseConnection();
+
+        SwitchTo(AItem, database, connection);
+        AItem.Connection().Open();
+
+        // Texts with "Go" lines are run batch by batch.
+        for (index = 0; index < AItem.Count(); ++index) {
+            TZemra_BaseItem *item = AItem.Items(index);
+            if (!item || item->IsNull() || IsSkipped(*item))
+                continue;
+            const QString sql = item->SQL_Create();
+            if (auto *t = dynamic_cast<TZemra_TextBaseItem *>(item)) {
+                db::Connection &c = AItem.Connection();
+                if (!c.Connected())
+                    c.Open();
+                c.BeginTrans();
+                AItem.DoSQL(QLatin1String("SET QUOTED_IDENTIFIER ") + QLatin1String(OnOff(t->QuotedIdentifier())),
+                            QVariantList());
+                AItem.DoSQL(QLatin1String("SET ANSI_NULLS ") + QLatin1String(OnOff(t->AnsiNulls())), QVariantList());
+                AItem.DoSQL(sql);
+                AItem.DoSQL(QLatin1String("SET QUOTED_IDENTIFIER ") + QLatin1String(OnOff(!t->QuotedIdentifier())),
+                            QVariantList());
+                AItem.DoSQL(QLatin1String("SET ANSI_NULLS ") + QLatin1String(OnOff(!t->AnsiNulls())), QVariantList());
+                c.CommitTrans();
+            } else {
+                AItem.DoSQL(sql);
+                AItem.CloseConnection();
+            }
+        }
+        for (index = 0; index < AItem.Count(); ++index) {
+            TZemra_BaseItem *item = AItem.Items(index);
+            if (item && !item->IsNull() && !IsSkipped(*item))
+                AItem.DoSQL(item->SQL_AfterCreate());
+        }
+        for (bool after : {false, true})
+            for (index = 0; index < AItem.Count(); ++index)
+                if (auto *fk = dynamic_cast<TZemra_ForeignKey *>(AItem.Items(index)))
+                    AItem.DoSQL(after ? fk->SQL_AfterCreate() : fk->SQL_Create());
+        ok = true;
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return ok;
+}
+
+bool Make(TZemra_SQLServer &AItem, bool AWinAuthenticate, const QString &AServerName, const QString &ADatabaseName,
+          const QString &AUserName, const QString &AUserPassword, const TZemra_UpdateCallbacks &ACallbacks)
+{
+    const QString q = QStringLiteral("?");
+    auto keep = [&](const QString &AValue, const QString &AOwn) { return AValue == q ? AOwn : AValue; };
+    AItem.SetConnectionString(TZemra_SQLServer::CreateConnectionString(
+        AWinAuthenticate, AWinAuthenticate ? QString() : keep(AUserName, AItem.UserId()),
+        AWinAuthenticate ? QString() : keep(AUserPassword, AItem.Password()), keep(AServerName, AItem.Server()),
+        keep(ADatabaseName, AItem.Name()), q));
+    return Make(AItem, ACallbacks);
+}
+
+} // namespace zemra::update

@@ -1,0 +1,71 @@
+// Creating a database from a tree, against the fake server.
+#include "support/trees.h"
+#include "update/makedatabase.h"
+
+#include "db/fakeconnection.h"
+
+#include <QtTest>
+
+using namespace zemra::model;
+using namespace zemra::update;
+using namespace zemra::update::test;
+using zemra::db::FakeServer;
+
+class TestMake : public QObject
+{
+    Q_OBJECT
+private slots:
+    void createsAndFills();
+    void refusesAnExistingDatabase();
+};
+
+void TestMake::createsAndFills()
+{
+    FakeServer server;
+    auto db = NewDatabase(QStringLiteral("Shop"));
+    db->SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=Shop;Data Source=S"));
+    TZemra_Table *t = AddTable(db.get(), QStringLiteral("Orders"));
+    TZemra_Column *id = AddColumn(t, QStringLiteral("Id"), s_dt_Int, 0, true);
+    t->SetSchema(QStringLiteral("sales"));
+    TZemra_Procedure *p = AddProcedure(db.get(), QStringLiteral("P"), QStringLiteral("CREATE PROCEDURE P AS SELECT 1"));
+    p->SetQuotedIdentifier(true);
+    AddForeignKey(db.get(), QStringLiteral("FK"), t, {id}, t, {id}, QStringLiteral("ALTER TABLE x ADD FK"))
+        ->SetSQL_AfterCreate(QStringLiteral("-- fk after"));
+    QStringList shown;
+    QVERIFY(Make(*db, {[&](const QString &m) { shown << m; }}));
+    QCOMPARE(shown, QStringList());
+    QStringList sent;
+    for (const QString &s : server.Statements())
+        sent << s.trimmed();
+    QCOMPARE(sent, QStringList({"SELECT * FROM master.dbo.sysdatabases WHERE name = N'Shop'",
+                                "CREATE DATABASE [Shop] COLLATE SQL_Latin1_General_CP1256_CI_AS",
+                                "Use [Shop]\r\n"
+                                " if not exists (select * from [Shop].dbo.sysusers where name = N'sales')\r\n"
+                                " begin\r\n   EXEC sp_grantdbaccess N'sales'\r\n end\r\n"
+                                " if not exists (select * from [Shop].dbo.sysusers where name = N'dbo')\r\n"
+                                " begin\r\n   EXEC sp_grantdbaccess N'dbo'\r\n end",
+                                "CREATE TABLE [sales].[Orders]\r\n(   [Id] Int NOT NULL\r\n)",
+                                "SET QUOTED_IDENTIFIER ON", "SET ANSI_NULLS OFF", "CREATE PROCEDURE P AS SELECT 1",
+                                "SET QUOTED_IDENTIFIER OFF", "SET ANSI_NULLS ON", "ALTER TABLE x ADD FK",
+                                "-- fk after"}));
+    // The statements reach the master database first, then the new one.
+    QStringList opens = server.Trace().filter(QRegularExpression(QStringLiteral("^open")));
+    QCOMPARE(opens.first(), QStringLiteral("open Master"));
+    QCOMPARE(opens.last(), QStringLiteral("open Shop"));
+    QCOMPARE(db->Name(), QStringLiteral("Shop"));
+}
+
+void TestMake::refusesAnExistingDatabase()
+{
+    FakeServer server;
+    server.OnContains("FROM master.dbo.sysdatabases WHERE name = N'Shop'").Returns("name", {{"Shop"}});
+    auto db = NewDatabase(QStringLiteral("Shop"));
+    AddTable(db.get(), QStringLiteral("Orders"));
+    QStringList shown;
+    QVERIFY(!Make(*db, {[&](const QString &m) { shown << m; }}));
+    QCOMPARE(shown, QStringList{Zemra_DatabaseExists});
+    QCOMPARE(server.Statements().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestMake)
+#include "tst_make.moc"
