@@ -142,6 +142,7 @@ private slots:
         QTest::newRow("blanks around") << " pass ";
         QTest::newRow("braces") << "{pa}ss";
         QTest::newRow("key lookalike") << "x;Data Source=10.0.0.1";
+        QTest::newRow("Persian") << QString::fromUtf8("رمز۱۲۳");
     }
     void passwordsWithSpecialCharacters()
     {
