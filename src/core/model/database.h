@@ -41,7 +41,16 @@ public:
     void SetViewerIndex(int AValue) { FViewerIndex = AValue; }
     // The viewer that shows this database; not owned.
     viewer::TZemra_ViewerInfo *ViewerInfo() const { return FViewerInfo; }
-    void SetViewerInfo(viewer::TZemra_ViewerInfo *AValue) { FViewerInfo = AValue; }
+    // AProgress is the viewer's progress handler, reached by items that run
+    // statements (scripts) without the model depending on the viewer.
+    void SetViewerInfo(viewer::TZemra_ViewerInfo *AValue,
+                       const TZemra_FetchMembers_BetweenProcessEvent *AProgress = nullptr)
+    {
+        FViewerInfo = AValue;
+        FViewerProgress = AValue ? AProgress : nullptr;
+    }
+    // The viewer's progress handler while the database is shown; may be empty.
+    const TZemra_FetchMembers_BetweenProcessEvent *ViewerProgress() const { return FViewerProgress; }
     // The execution log of the statements sent for this database.
     db::TSQLSaver &SQLSaver() const { return *FSQLSaver; }
     // The related-checker registry; the update layer makes it on first use.
@@ -99,6 +108,7 @@ public:
 protected:
     int FViewerIndex = -1;
     viewer::TZemra_ViewerInfo *FViewerInfo = nullptr;
+    const TZemra_FetchMembers_BetweenProcessEvent *FViewerProgress = nullptr;
     std::unique_ptr<db::TSQLSaver> FSQLSaver = std::make_unique<db::TSQLSaver>();
     mutable std::shared_ptr<update::TZemra_RelatedChecker> FRelatedChecker;
     QString FUserId = QStringLiteral("?");

@@ -3,7 +3,6 @@
 // reported to the viewer's progress callback.
 #include "model/database.h"
 #include "model/script.h"
-#include "viewer/viewerinfo.h"
 
 #include <QRegularExpression>
 
@@ -21,9 +20,9 @@ bool TZemra_Script::Run(TZemra_Database *ADataBase, int AProcessedCount) const
         return false;
     auto *self = const_cast<TZemra_Script *>(this);
     auto report = [&](int AFrom, int ATo) {
-        viewer::TZemra_ViewerInfo *vi = ADataBase->ViewerInfo();
-        if (vi && vi->On_BetweenProcess)
-            vi->On_BetweenProcess(QString(), self, ClassType(), QString(), QStringList{LineRangeText(AFrom, ATo)},
+        const TZemra_FetchMembers_BetweenProcessEvent *progress = ADataBase->ViewerProgress();
+        if (progress && *progress)
+            (*progress)(QString(), self, ClassType(), QString(), QStringList{LineRangeText(AFrom, ATo)},
                                   AProcessedCount);
     };
 

@@ -102,7 +102,7 @@ int TZemra_ViewerInfo::AddDatabase(std::unique_ptr<TZemra_Database> &&ADatabase)
     if (pos < 0)
         return -1;
     db->SetViewerIndex(pos);
-    db->SetViewerInfo(this);
+    db->SetViewerInfo(this, &On_BetweenProcess);
     if (FDataSets.empty() || !FDataSets[0].DataSet)
         BalanceDataSets();
     RowTable *t0 = DataSets(0);
