@@ -499,7 +499,8 @@ void TestLoad::emptyFixtureDatabase()
     fixture.Install(server);
     auto d = TZemra_SQLServer::CreateFromConnectionString(fixture.ConnectionString());
     QCOMPARE(MembersCount(*d), 0);
-    FetchMembers(*d);
+    TZemra_BaseItem &item = *d;
+    FetchMembers(item);
     QCOMPARE(childNames(*d), QStringList({"TZemra_Defaults dbo.^Defaults^", "TZemra_Rules dbo.^Rules^",
                                           "TZemra_UserDefinedDataTypes dbo.^UserDefinedDataTypes^"}));
     QCOMPARE(d->MembersFetchedCount(), 0);

@@ -56,8 +56,10 @@ QString WithEnvironmentPassword(const QString &connectionString)
 
 QString WithoutPassword(const QString &text, const QString &connectionString)
 {
+    // A password of a few characters would mangle every word that holds
+    // them; those are left alone.
     const QString p = passwordOf(connectionString);
-    if (p.isEmpty())
+    if (p.size() < 4)
         return text;
     return QString(text).replace(p, QLatin1String("***"));
 }
@@ -144,6 +146,9 @@ std::unique_ptr<TZemra_SQLServer> ReadDatabase(const QString &connectionString, 
         return nullptr;
     } catch (const EZemra_Error &e) {
         error = WithoutPassword(e.Message(), cs);
+        return nullptr;
+    } catch (const std::exception &e) {
+        error = WithoutPassword(QString::fromLocal8Bit(e.what()), cs);
         return nullptr;
     }
     return d;

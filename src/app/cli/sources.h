@@ -29,7 +29,8 @@ bool TakeSource(const QStringList &args, int &index, Source &source, QString &er
 // environment holds one and the string has no password of its own.
 QString WithEnvironmentPassword(const QString &connectionString);
 
-// Every occurrence of the password removed from a text that goes out.
+// Every occurrence of the password (of four or more characters) masked in
+// a text that goes out.
 QString WithoutPassword(const QString &text, const QString &connectionString);
 
 // Reads a live database into a new tree, with a progress display on

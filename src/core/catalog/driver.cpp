@@ -245,6 +245,14 @@ void FetchMembers(TZemra_SQLServer &ADatabase)
     ADatabase.DoFetchMembers_After();
 }
 
+void FetchMembers(TZemra_BaseItem &AItem)
+{
+    if (auto *server = dynamic_cast<TZemra_SQLServer *>(&AItem))
+        FetchMembers(*server);
+    else if (auto *group = dynamic_cast<TZemra_BaseItems *>(&AItem))
+        FetchMembers(*group);
+}
+
 int MembersCount(TZemra_Database &ADatabase, const TZemra_Confirm &AConfirm)
 {
     auto *server = dynamic_cast<TZemra_SQLServer *>(&ADatabase);

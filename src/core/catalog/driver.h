@@ -25,6 +25,10 @@ QString SQL_ObjectCount();
 // A group reads the members of its MemberType (all of them) and appends them.
 void FetchMembers(model::TZemra_BaseItems &AGroup);
 
+// FetchMembers of any item: the load for a server item, the group reader
+// for a group, nothing for any other item.
+void FetchMembers(model::TZemra_BaseItem &AItem);
+
 // Fills the database with its catalog: the groups of defaults, rules and
 // user-defined types, then every object in dependency order batch by batch,
 // then the foreign keys of each table (last table first). It reads inside
