@@ -21,7 +21,8 @@ QString Lines(std::initializer_list<const char *> ALines)
 
 // The checker: names the tables and columns of a foreign key that are
 // missing, or the missing key of the referenced table, in M; M is empty
-// when the key can be created.
+// when the key can be created. One assignment per Select where the order
+// matters: the server does not promise the order within one.
 QString ForeignKeyCheckerSQL()
 {
     return Lines({
@@ -45,7 +46,8 @@ QString ForeignKeyCheckerSQL()
         "      Select @S = IsNull(@ictCols, '') + ',', @No = 0, @P = CharIndex(',', IsNull(@ictCols, '') + ',')",
         "      While @P > 0",
         "      begin",
-        "        Select @Part = LTrim(RTrim(Left(@S, @P - 1))), @S = SubString(@S, @P + 1, 4000)",
+        "        Select @Part = LTrim(RTrim(Left(@S, @P - 1)))",
+        "        Select @S = SubString(@S, @P + 1, 4000)",
         "        If @Part <> ''",
         "        begin",
         "          Select @No = @No + 1",
@@ -65,7 +67,8 @@ QString ForeignKeyCheckerSQL()
         "      Select @S = IsNull(@cctCols, '') + ',', @No = 0, @P = CharIndex(',', IsNull(@cctCols, '') + ',')",
         "      While @P > 0",
         "      begin",
-        "        Select @Part = LTrim(RTrim(Left(@S, @P - 1))), @S = SubString(@S, @P + 1, 4000)",
+        "        Select @Part = LTrim(RTrim(Left(@S, @P - 1)))",
+        "        Select @S = SubString(@S, @P + 1, 4000)",
         "        If @Part <> ''",
         "        begin",
         "          Select @No = @No + 1",

@@ -168,21 +168,25 @@ void TZemra_Updater::RunWithSettings(TZemra_BaseItem &AItem, const QString &ASQL
 
 // --- Free names -----------------------------------------------------------
 
+// One assignment per Select where one depends on the other: the server
+// does not promise their order within one Select.
 QString TZemra_Updater::Create_fnUpdater_GetNewName()
 {
     const QString batch =
         QStringLiteral(" Declare @FnName sysname, @Idx int") + CRLF
         + QStringLiteral(" Select @FnName = 'fnUpdater_GetNewName', @Idx = 0") + CRLF
         + QStringLiteral(" While Exists(Select * From dbo.sysobjects Where name = @FnName And uid = User_Id('dbo'))") + CRLF
-        + QStringLiteral("   Select @Idx = @Idx + 1, @FnName = 'fnUpdater_GetNewName' + '_' + Cast(@Idx As varchar(20))")
-        + CRLF
+        + QStringLiteral(" Begin") + CRLF + QStringLiteral("   Select @Idx = @Idx + 1") + CRLF
+        + QStringLiteral("   Select @FnName = 'fnUpdater_GetNewName' + '_' + Cast(@Idx As varchar(20))") + CRLF
+        + QStringLiteral(" End") + CRLF
         + QStringLiteral(" Exec('Create Function [dbo].[' + @FnName + '] (@Owner sysname, @Name sysname) Returns sysname"
                          " As Begin"
                          " Declare @Res sysname, @Idx int"
                          " Select @Res = @Name, @Idx = 0"
                          " While Exists(Select * From dbo.sysobjects Where name = @Res"
                          " And uid = (Select uid From dbo.sysusers Where name = @Owner))"
-                         " Select @Idx = @Idx + 1, @Res = @Name + ''_'' + Cast(@Idx As varchar(20))"
+                         " Begin Select @Idx = @Idx + 1"
+                         " Select @Res = @Name + ''_'' + Cast(@Idx As varchar(20)) End"
                          " Return @Res"
                          " End')")
         + CRLF + QStringLiteral(" Select Err = @@Error, Name = @FnName") + CRLF;
