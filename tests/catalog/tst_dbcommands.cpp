@@ -111,6 +111,24 @@ private slots:
         QCOMPARE(QString::fromUtf8(f.readAll()).count(QStringLiteral("/* Executed, Time: ")), 2);
     }
 
+    void execCommandLines()
+    {
+        const QString part = writeScript(QStringLiteral("part.sql"), "select Answer = 42\r\n");
+        const QString script = writeScript(QStringLiteral("main.sql"),
+                                           "--<Command> Include " + part.toUtf8() + "\r\nGo\r\n"
+                                           "--<Command> Include nowhere.sql\r\nselect Answer = 42\r\n");
+        Run r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), script});
+        QCOMPARE(r.Exit, 0);
+        QCOMPARE(r.Out.count(QStringLiteral("select Answer = 42\r\n/* Executed")), 2);
+        QCOMPARE(r.Err, QStringLiteral("zemra-cli exec: warning: File \"nowhere.sql\" not found.\n"));
+
+        const QString stop = writeScript(QStringLiteral("stop.sql"), "--<Command> Shutdown\r\nselect Answer = 42\r\n");
+        r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), stop});
+        QCOMPARE(r.Exit, 1);
+        QVERIFY(!r.Out.contains(QStringLiteral("select Answer")));
+        QVERIFY(!r.Err.isEmpty());
+    }
+
     void execStopsAtTheFailingBatch()
     {
         const QString script =

@@ -84,6 +84,10 @@ int cmdExec(const QStringList &args)
         err << "zemra-cli exec: " << WithoutPassword(failure, cs) << Qt::endl;
         return ExitFailure;
     }
+    // Command lines that failed (a missing include file) let the script go on.
+    for (int i = 0; i < d->SQLSaver().Count(); ++i)
+        if (d->SQLSaver().Items(i)->State() == db::srsError)
+            err << "zemra-cli exec: warning: " << WithoutPassword(d->SQLSaver().Items(i)->Error(), cs) << Qt::endl;
     return ExitOk;
 }
 
