@@ -117,6 +117,7 @@ private slots:
     void orderingBatch();
     void fixtureDatabase();
     void emptyFixtureDatabase();
+    void stopRequestsDoNotCutTheLoadShort();
 };
 
 void TestLoad::emptyDatabase()
@@ -504,6 +505,30 @@ void TestLoad::emptyFixtureDatabase()
     QCOMPARE(childNames(*d), QStringList({"TZemra_Defaults dbo.^Defaults^", "TZemra_Rules dbo.^Rules^",
                                           "TZemra_UserDefinedDataTypes dbo.^UserDefinedDataTypes^"}));
     QCOMPARE(d->MembersFetchedCount(), 0);
+}
+
+void TestLoad::stopRequestsDoNotCutTheLoadShort()
+{
+    FakeServer server;
+    const testsupport::CatalogFixture fixture = testsupport::CatalogFixture::Shop();
+    fixture.Install(server);
+    auto d = TZemra_SQLServer::CreateFromConnectionString(fixture.ConnectionString());
+    int calls = 0;
+    bool after = false;
+    d->FFetchMembers_After = [&after](TZemra_BaseItem *) { after = true; };
+    d->FFetchMembers_BetweenProcess = [&](const QString &, TZemra_BaseItem *ASender, const TZemra_ItemClass *,
+                                          const QString &, const QStringList &, int) {
+        // The user asks to stop at the fifth step; the handler then stops being called.
+        if (++calls == 5)
+            ASender->Process_Terminate();
+        return true;
+    };
+    FetchMembers(*d);
+    QCOMPARE(calls, 5);
+    QVERIFY(after);
+    QCOMPARE(d->MembersFetchedCount(), 20);
+    QVERIFY(find<TZemra_ForeignKey>(d.get(), QStringLiteral("FK_Orders_Customers")));
+    QVERIFY(!d->Connection().Connected());
 }
 
 QTEST_MAIN(TestLoad)
