@@ -128,6 +128,8 @@ private slots:
     void phasesInOrder();
     void errorAfterCommitKeepsChanges();
     void stopBeforeFirstChange();
+    void laterStopIsIgnored();
+    void equalTrees();
 };
 
 void TestUpdater::wrapperTexts()
@@ -449,6 +451,49 @@ void TestUpdater::stopBeforeFirstChange()
     QCOMPARE(server.Trace(), QStringList({"open exclusive Shop", "begin", "rollback", "close"}));
     QCOMPARE(LastRecord(*t.Base), QStringLiteral("-- Programmer Message ...|(J_Idx = 0)And(Part = 1) Before All Action"));
     t.Base->SetViewerInfo(nullptr);
+}
+
+// Once the first change is near, a stop no longer ends the run.
+void TestUpdater::laterStopIsIgnored()
+{
+    FakeServer server;
+    ServerBasics(server);
+    Trees t;
+    zemra::viewer::TZemra_ViewerInfo v;
+    int reports = 0;
+    v.On_BetweenProcess = [&](const QString &, TZemra_BaseItem *, const TZemra_ItemClass *, const QString &,
+                              const QStringList &, int) { return ++reports > 1; };
+    t.Base->SetViewerInfo(&v);
+    QVERIFY(Update(*t.Base, *t.Current));
+    QVERIFY(reports > 10);
+    QCOMPARE(server.Trace().mid(server.Trace().size() - 2), QStringList({"commit", "close"}));
+    t.Base->SetViewerInfo(nullptr);
+}
+
+// Equal trees: the table stays, its index and the procedure are dropped
+// and made again.
+void TestUpdater::equalTrees()
+{
+    FakeServer server;
+    ServerBasics(server);
+    std::unique_ptr<TZemra_SQLServer> dbs[2] = {NewDatabase(QStringLiteral("Shop")), NewDatabase(QStringLiteral("Ref"))};
+    for (auto &db : dbs) {
+        TZemra_Table *t = AddTable(db.get(), QStringLiteral("T"));
+        TZemra_Column *id = AddColumn(t, QStringLiteral("Id"), s_dt_Int, 0, true);
+        TZemra_Index *ix = AddIndex(t, QStringLiteral("IX_T"), {id}, QStringLiteral("CREATE INDEX IX_T ON [dbo].[T] (Id)"));
+        ix->SetUnique(false);
+        ix->SetSQL_Drop(QStringLiteral("DROP INDEX [dbo].[T].[IX_T]"));
+        AddProcedure(db.get(), QStringLiteral("P"), QStringLiteral("CREATE PROCEDURE P AS SELECT 1"));
+    }
+    dbs[0]->SetConnectionString(kCs);
+    QVERIFY(Update(*dbs[0], *dbs[1]));
+    const QStringList sent = server.Statements();
+    QVERIFY(sent.filter(QStringLiteral("CREATE TABLE [dbo]")).isEmpty());
+    const QList<int> at = PositionsIn(server.Trace(), {"DROP PROCEDURE P", "DROP INDEX [dbo].[T].[IX_T]",
+                                                        "CREATE PROCEDURE P AS SELECT 1",
+                                                        "CREATE INDEX IX_T ON [dbo].[T] (Id)", "commit"});
+    for (int i = 1; i < at.size(); ++i)
+        QVERIFY(at[i - 1] >= 0 && at[i] > at[i - 1]);
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)
