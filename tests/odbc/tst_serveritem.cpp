@@ -468,9 +468,12 @@ private slots:
         auto db = Item();
         db->GetSQLResult(QStringLiteral("SELECT DB_NAME()"));
         QTimer poll;
+        // One stop, once the statement is on the server.
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (Batches().contains(slow))
+            if (Batches().contains(slow)) {
+                poll.stop();
                 TSqlThread::Stop();
+            }
         });
         poll.start(5);
         QString state;
