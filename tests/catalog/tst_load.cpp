@@ -118,6 +118,7 @@ private slots:
     void fixtureDatabase();
     void emptyFixtureDatabase();
     void stopRequestsDoNotCutTheLoadShort();
+    void countMatchesTheLoad();
 };
 
 void TestLoad::emptyDatabase()
@@ -529,6 +530,24 @@ void TestLoad::stopRequestsDoNotCutTheLoadShort()
     QCOMPARE(d->MembersFetchedCount(), 20);
     QVERIFY(find<TZemra_ForeignKey>(d.get(), QStringLiteral("FK_Orders_Customers")));
     QVERIFY(!d->Connection().Connected());
+}
+
+void TestLoad::countMatchesTheLoad()
+{
+    // Two tables with a key between them and one default: 2 * 2 + 1 steps.
+    testsupport::CatalogFixture fixture = testsupport::CatalogFixture::Generated(2, 8);
+    fixture.Defaults << testsupport::FixDefinition{QStringLiteral("dbo"), QStringLiteral("DF_One"),
+                                                   {QStringLiteral("CREATE DEFAULT DF_One AS 1")}};
+    QCOMPARE(fixture.ForeignKeys.size(), 1);
+    FakeServer server;
+    server.SetStrict(true);
+    fixture.Install(server);
+    auto d = TZemra_SQLServer::CreateFromConnectionString(fixture.ConnectionString());
+    QCOMPARE(MembersCount(*d), 5);
+    FetchMembers(*d);
+    QCOMPARE(d->MembersFetchedCount(), 5);
+    QCOMPARE(childNames(*d).mid(3), QStringList({"TZemra_Table dbo.T00001", "TZemra_Table dbo.T00002",
+                                                 "TZemra_ForeignKey dbo.FK_T00002_Prev"}));
 }
 
 QTEST_MAIN(TestLoad)
