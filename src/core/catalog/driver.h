@@ -37,7 +37,8 @@ void FetchMembers(model::TZemra_BaseItem &AItem);
 // stay) and is raised again.
 void FetchMembers(model::TZemra_SQLServer &ADatabase);
 
-// The number of progress steps a load of ADatabase reports. A snapshot is
+// The number of progress steps a load of ADatabase reports (the item's own
+// MembersCount answers 0: the model knows nothing of the readers). A snapshot is
 // counted from its tree. For a live database the question whether to run
 // the viewer's before-load script is asked through AConfirm when there is
 // such a script.
