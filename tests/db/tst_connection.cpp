@@ -200,9 +200,12 @@ private slots:
         c->Execute({"before", {}});
         // Stop once the statement is held on the server.
         QTimer poll;
+        bool stopped = false;
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (server.Statements().contains("long"))
+            if (!stopped && server.Statements().contains("long")) {
+                stopped = true;
                 TSqlThread::Stop();
+            }
         });
         poll.start(1);
         try {
