@@ -29,5 +29,7 @@ int cmdResave(const QStringList &args);
 int cmdCompare(const QStringList &args);
 int cmdExec(const QStringList &args);
 int cmdSnapshot(const QStringList &args);
+int cmdScript(const QStringList &args);
+int cmdUpdate(const QStringList &args);
 
 } // namespace zemra::cli

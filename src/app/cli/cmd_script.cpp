@@ -1,0 +1,265 @@
+// zemra-cli script: the change script from the base to a current tree,
+// object by object in the order the update handles them.
+#include "commands.h"
+#include "sources.h"
+
+#include "model/baseitems.h"
+#include "model/column.h"
+#include "model/database.h"
+#include "model/equality.h"
+#include "model/foreignkey.h"
+#include "model/table.h"
+#include "update/changescript.h"
+#include "viewer/viewerinfo.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace zemra::cli {
+
+namespace {
+
+using namespace zemra::model;
+using namespace zemra::viewer;
+
+const QString CRLF = QStringLiteral("\r\n");
+
+int fail(const QString &message)
+{
+    QTextStream(stderr) << "zemra-cli script: " << message << Qt::endl;
+    return ExitFailure;
+}
+
+// Loads a source into the viewer as the window does: the base walk for the
+// first database, the current-database load for the second.
+QString loadSource(TZemra_ViewerInfo &viewer, const Source &source, TZemra_Database *&oDatabase)
+{
+    QString error;
+    std::unique_ptr<TZemra_Database> owned = LoadSource(source, error);
+    if (!owned)
+        return error;
+    TZemra_Database *db = owned.get();
+    const bool isBase = viewer.Databases().Count() == 0;
+    const int pos = viewer.AddDatabase(std::move(owned));
+    if (pos < 0)
+        return source.Label() + QLatin1String(": the viewer takes no further database.");
+    if (!(isBase ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db))) {
+        viewer.RemoveDatabase(pos);
+        return source.Label() + QLatin1String(": loading into the viewer was stopped.");
+    }
+    oDatabase = db;
+    return QString();
+}
+
+TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull() ? AItem : nullptr; }
+
+TZemra_BaseItem *Namesake(const TZemra_BaseItem *AIn, const TZemra_BaseItem &AItem)
+{
+    return AIn ? Present(AIn->FindItem(AItem.Name(), AItem.Schema(), AItem.ItemType())) : nullptr;
+}
+
+bool IsLeadingGroup(const TZemra_BaseItem &AItem)
+{
+    return dynamic_cast<const TZemra_Defaults *>(&AItem) || dynamic_cast<const TZemra_Rules *>(&AItem)
+           || dynamic_cast<const TZemra_UserDefinedDataTypes *>(&AItem);
+}
+
+bool IsForeignKey(const TZemra_BaseItem &AItem) { return dynamic_cast<const TZemra_ForeignKey *>(&AItem); }
+
+std::vector<TZemra_BaseItem *> Members(const TZemra_BaseItem *AGroup)
+{
+    std::vector<TZemra_BaseItem *> r;
+    if (AGroup)
+        for (int i = 0; i < AGroup->Count(); ++i)
+            if (TZemra_BaseItem *m = Present(AGroup->Items(i)))
+                r.push_back(m);
+    return r;
+}
+
+// One object of either tree: its base and its current version.
+struct Pair
+{
+    TZemra_BaseItem *Base = nullptr;
+    TZemra_BaseItem *Current = nullptr;
+};
+
+// Every object in the order the update reaches it: the members of the
+// default, rule and type groups; the current tree's other objects except
+// foreign keys; the base's objects that the current tree lacks; the
+// current foreign keys, then the base's own; last the objects updated in a
+// transaction of their own. Type scripts are run by the update, not
+// created, and are left out.
+std::vector<Pair> UpdateOrder(TZemra_Database &B, TZemra_Database &C)
+{
+    std::vector<Pair> r, ownTransaction;
+    auto add = [&](TZemra_BaseItem *ABase, TZemra_BaseItem *ACurrent) {
+        const bool own = (ACurrent && ACurrent->Auxiliary_DoInNewTran()) || (ABase && ABase->Auxiliary_DoInNewTran());
+        (own ? ownTransaction : r).push_back(Pair{ABase, ACurrent});
+    };
+    const std::vector<TZemra_BaseItem *> base = Members(&B), current = Members(&C);
+    auto isTypeScripts = [](const TZemra_BaseItem *AItem) { return dynamic_cast<const TZemra_TypeScripts *>(AItem); };
+
+    for (TZemra_BaseItem *g : current) {
+        if (!IsLeadingGroup(*g))
+            continue;
+        TZemra_BaseItem *bg = Namesake(&B, *g);
+        for (TZemra_BaseItem *m : Members(g))
+            add(Namesake(bg, *m), m);
+        for (TZemra_BaseItem *m : Members(bg))
+            if (!Namesake(g, *m))
+                add(m, nullptr);
+    }
+    for (TZemra_BaseItem *bg : base)
+        if (IsLeadingGroup(*bg) && !Namesake(&C, *bg))
+            for (TZemra_BaseItem *m : Members(bg))
+                add(m, nullptr);
+
+    for (TZemra_BaseItem *i : current)
+        if (!IsLeadingGroup(*i) && !IsForeignKey(*i) && !isTypeScripts(i))
+            add(Namesake(&B, *i), i);
+    for (TZemra_BaseItem *i : base)
+        if (!IsLeadingGroup(*i) && !IsForeignKey(*i) && !isTypeScripts(i) && !Namesake(&C, *i))
+            add(i, nullptr);
+    for (TZemra_BaseItem *i : current)
+        if (IsForeignKey(*i))
+            add(Namesake(&B, *i), i);
+    for (TZemra_BaseItem *i : base)
+        if (IsForeignKey(*i) && !Namesake(&C, *i))
+            add(i, nullptr);
+    r.insert(r.end(), ownTransaction.begin(), ownTransaction.end());
+    return r;
+}
+
+// The equality state of the current database in the object's row.
+int StateOf(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ACurrent, const Pair &APair)
+{
+    const RowTable *t = AViewer.DataSets(0);
+    const TZemra_BaseItem *own = APair.Current ? APair.Current : APair.Base;
+    const int pos = t && own->DsId() > 0 ? t->positionOfId(own->DsId()) : -1;
+    if (pos >= 0) {
+        const QVariant v = AViewer.ValueAt(pos, &ACurrent, iiEquality);
+        if (!v.isNull())
+            return v.toInt();
+    }
+    if (!APair.Current)
+        return e_DeletedFromBase;
+    if (!APair.Base)
+        return e_AddedToBase;
+    return APair.Current->IsEqualTo(APair.Base) ? e_Equal : e_IsNotEqual;
+}
+
+// A base column that the user added to the base database (its row says it
+// is not a factory column); a rebuild keeps only those of the base-only columns.
+bool IsUserAddedColumn(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ABase, const TZemra_Column &AColumn)
+{
+    const RowTable *t = AViewer.DataSets(0);
+    const int pos = t && AColumn.DsId() > 0 ? t->positionOfId(AColumn.DsId()) : -1;
+    if (pos < 0)
+        return false;
+    const QVariant value = AViewer.ValueAt(pos, &ABase, iiIsFactory);
+    return !value.isNull() && SameText(value.toString().trimmed(), Zemra_False);
+}
+
+// The base-only columns of a rebuilt table that the new table leaves out.
+QStringList DroppedFactoryColumns(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ABase,
+                                  const TZemra_Table &B, const TZemra_Table &T)
+{
+    QStringList r;
+    for (TZemra_BaseItem *i : Members(B.Columns())) {
+        auto *c = dynamic_cast<TZemra_Column *>(i);
+        if (!c || IsUserAddedColumn(AViewer, ABase, *c))
+            continue;
+        bool found = false;
+        for (TZemra_BaseItem *j : Members(T.Columns()))
+            found = found || (SameText(j->Name(), c->Name()) && SameText(j->Schema(), c->Schema()));
+        if (!found)
+            r << c->Name();
+    }
+    return r;
+}
+
+// A line break inside a name would end the comment and turn the rest of
+// the name into SQL.
+QString OneLine(QString AText)
+{
+    for (QChar &ch : AText)
+        if (ch == u'\r' || ch == u'\n' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+            ch = u' ';
+    return AText;
+}
+
+QString TypeName(const TZemra_BaseItem &AItem)
+{
+    QString cls = AItem.ClassName();
+    if (cls.startsWith(QLatin1String("TZemra_")))
+        cls = cls.mid(7);
+    return cls;
+}
+
+} // namespace
+
+int cmdScript(const QStringList &args)
+{
+    const Command &self = *findCommand(QStringLiteral("script"));
+    QList<Source> sources;
+    for (int i = 0; i < args.size(); ++i) {
+        Source source;
+        QString error;
+        if ((args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
+            || !TakeSource(args, i, source, error))
+            return usageError(self);
+        sources << source;
+    }
+    if (sources.size() != 2)
+        return usageError(self);
+
+    TZemra_ViewerInfo viewer;
+    TZemra_Database *dbs[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        const QString error = loadSource(viewer, sources[i], dbs[i]);
+        if (!error.isEmpty())
+            return fail(error);
+    }
+    TZemra_Database &B = *dbs[0];
+    TZemra_Database &C = *dbs[1];
+
+    QString out;
+    try {
+        for (const Pair &p : UpdateOrder(B, C)) {
+            const int state = StateOf(viewer, C, p);
+            if (state == e_Equal || state == e_NotExists)
+                continue;
+            const TZemra_BaseItem &item = p.Current ? *p.Current : *p.Base;
+            update::TZemra_Leakage leakage;
+            const bool differs = update::SQL_Leakage(p.Base, p.Current, leakage);
+            const QString script = differs ? leakage.Merged() : QString();
+
+            QString comment = QLatin1String("-- ") + TypeName(item) + u' ' + item.NameFull() + QLatin1String(": ")
+                              + Zemra_EqualityDesc(state);
+            auto *bt = dynamic_cast<TZemra_Table *>(p.Base);
+            auto *ct = dynamic_cast<TZemra_Table *>(p.Current);
+            if (bt && ct && !leakage.Change.isEmpty()) {
+                const QStringList dropped = DroppedFactoryColumns(viewer, B, *bt, *ct);
+                if (!dropped.isEmpty())
+                    comment += QLatin1String("; rebuilt without the base-only factory column")
+                               + (dropped.size() > 1 ? QLatin1String("s ") : QLatin1String(" "))
+                               + dropped.join(QLatin1String(", "))
+                               + QLatin1String(", whose data goes with the old table");
+            }
+            if ((p.Current && p.Current->Auxiliary_DoNotUpdate()) || (p.Base && p.Base->Auxiliary_DoNotUpdate())
+                || (p.Current && p.Current->IsAuxiliary() && !p.Base))
+                comment += QLatin1String("; not applied by the update");
+            out += update::SQLMerge({OneLine(comment), script, QStringLiteral("Go")}) + CRLF;
+        }
+    } catch (const EZemra_Error &e) {
+        return fail(e.Message());
+    }
+
+    const QByteArray bytes = out.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+    return ExitOk;
+}
+
+} // namespace zemra::cli

@@ -1,0 +1,262 @@
+// zemra-cli update: brings a live base database to a snapshot or to a
+// reference database through the update, after a confirmation, and prints
+// the execution log and the outcome with the log's error lines.
+#include "commands.h"
+#include "sources.h"
+
+#include "db/dberror.h"
+#include "db/sqlsaver.h"
+#include "db/textfile.h"
+#include "model/database.h"
+#include "update/updater.h"
+#include "viewer/viewerinfo.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace zemra::cli {
+
+namespace {
+
+using namespace zemra::model;
+using namespace zemra::viewer;
+
+const QString kSucceeded = QStringLiteral("Ok, Database updated successfully.");
+const QString kFailed = QStringLiteral("Some Error Occurred.");
+
+void writeErr(const QString &AText)
+{
+    const QByteArray bytes = AText.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Every password of the connection strings masked.
+struct Masker
+{
+    QStringList ConnectionStrings;
+    QString operator()(QString AText) const
+    {
+        for (const QString &cs : ConnectionStrings)
+            AText = WithoutPassword(AText, cs);
+        return AText;
+    }
+};
+
+// Loads a source into the viewer: the base walk for the first database,
+// the current-database load for the second.
+QString loadInto(TZemra_ViewerInfo &AViewer, const Source &ASource, TZemra_Database *&oDatabase)
+{
+    QString error;
+    std::unique_ptr<TZemra_Database> owned = LoadSource(ASource, error);
+    if (!owned)
+        return error;
+    TZemra_Database *db = owned.get();
+    const bool isBase = AViewer.Databases().Count() == 0;
+    const int pos = AViewer.AddDatabase(std::move(owned));
+    if (pos < 0)
+        return ASource.Label() + QLatin1String(": the viewer takes no further database.");
+    if (!(isBase ? AViewer.ReLoadBaseDatabase() : AViewer.LoadDatabase(db))) {
+        AViewer.RemoveDatabase(pos);
+        return ASource.Label() + QLatin1String(": loading into the viewer was stopped.");
+    }
+    oDatabase = db;
+    return QString();
+}
+
+// Yes only for an answer of "y" or "yes"; anything else, also an empty
+// line or the end of input, is the default No.
+bool confirm(const QString &AQuestion)
+{
+    writeErr(AQuestion + QLatin1String(" [y/N] "));
+    std::string line;
+    int ch;
+    while ((ch = std::fgetc(stdin)) != EOF && ch != '\n')
+        line += char(ch);
+    const QString answer = QString::fromLocal8Bit(line.c_str()).trimmed();
+    return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0
+           || answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
+// The update's progress on standard error: one line per step, or one line
+// rewritten in place on a terminal.
+class Progress
+{
+public:
+    Progress() : FInPlace(isatty(fileno(stderr)) == 1) {}
+    ~Progress() { End(); }
+
+    void Step(const QString &ATitle, const TZemra_BaseItem *AItem, int ACount)
+    {
+        QString line = ATitle + QLatin1String(": ") + QString::number(ACount) + QLatin1String("/12");
+        if (AItem && AItem->Level() > 0) {
+            QString kind = AItem->ClassName();
+            if (kind.startsWith(QLatin1String("TZemra_")))
+                kind = kind.mid(7);
+            line += u' ' + kind + u' ' + AItem->NameFull();
+        }
+        line.replace(u'\r', u' ').replace(u'\n', u' ');
+        if (FInPlace) {
+            const qsizetype len = line.size();
+            if (len < FLastLength)
+                line += QString(FLastLength - len, u' ');
+            FLastLength = len;
+            writeErr(u'\r' + line);
+        } else {
+            writeErr(line + u'\n');
+        }
+        FShown = true;
+    }
+    void End()
+    {
+        if (FInPlace && FShown)
+            writeErr(QStringLiteral("\n"));
+        FShown = false;
+    }
+
+private:
+    bool FInPlace;
+    bool FShown = false;
+    qsizetype FLastLength = 0;
+};
+
+// The records of the log that carry an error or a message, as the result
+// of an update lists them: kind, time, duration and text.
+QString errorLines(const db::TSQLSaver &ALog)
+{
+    QString r;
+    for (int i = 0; i < ALog.Count(); ++i) {
+        const db::TSQLSaverRec *rec = ALog.Items(i);
+        if (!rec || rec->Error().isEmpty())
+            continue;
+        QString command = rec->GetTextParts({db::srtpCommand});
+        command.chop(2);
+        QString kind = QStringLiteral("Occurred Error");
+        if (command.compare(QLatin1String("-- User Message ..."), Qt::CaseInsensitive) == 0)
+            kind = QStringLiteral("User message");
+        else if (command.compare(QLatin1String("-- Programmer Message ..."), Qt::CaseInsensitive) == 0)
+            kind = QStringLiteral("Programmer message");
+        QString text = rec->Error();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(u'\r', u'\n');
+        text.replace(QLatin1String("\n"), QLatin1String("\n    "));
+        r += kind + QLatin1String(" (Time: ") + rec->Time() + QLatin1String(", Duration: ") + rec->DurationTime()
+             + QLatin1String("): ") + text + u'\n';
+    }
+    return r;
+}
+
+} // namespace
+
+int cmdUpdate(const QStringList &args)
+{
+    const Command &self = *findCommand(QStringLiteral("update"));
+    QList<Source> sources;
+    QString logFile;
+    bool yes = false, haveLog = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        Source source;
+        QString error;
+        if (a == QLatin1String("--yes")) {
+            yes = true;
+        } else if (a == QLatin1String("--log")) {
+            if (haveLog || i + 1 >= args.size() || args[i + 1].isEmpty())
+                return usageError(self);
+            logFile = args[++i];
+            haveLog = true;
+        } else if ((a.startsWith(QLatin1String("--")) && a != QLatin1String("--db"))
+                   || !TakeSource(args, i, source, error)) {
+            return usageError(self);
+        } else {
+            sources << source;
+        }
+    }
+    if (sources.size() != 2 || !sources[0].IsDatabase)
+        return usageError(self);
+
+    // Without a terminal nobody can answer the question.
+    if (!yes && isatty(fileno(stdin)) != 1) {
+        writeErr(QStringLiteral("zemra-cli update: not updated: the update asks for a confirmation on a terminal;"
+                                " give --yes to update without asking.\n"));
+        return ExitFailure;
+    }
+
+    Masker mask;
+    for (const Source &s : sources)
+        if (s.IsDatabase)
+            mask.ConnectionStrings << WithEnvironmentPassword(s.Text);
+
+    TZemra_ViewerInfo viewer;
+    TZemra_Database *dbs[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        const QString error = loadInto(viewer, sources[i], dbs[i]);
+        if (!error.isEmpty()) {
+            writeErr(QLatin1String("zemra-cli update: ") + mask(error) + u'\n');
+            return ExitFailure;
+        }
+    }
+    auto *base = dynamic_cast<TZemra_SQLServer *>(dbs[0]);
+    if (!base) {
+        writeErr(QLatin1String("zemra-cli update: ") + sources[0].Label() + QLatin1String(": not a server database.\n"));
+        return ExitFailure;
+    }
+
+    const QString question =
+        QLatin1String("Really should update \"") + base->Server() + u'.' + base->Name() + QLatin1String("\" database?");
+    if (!yes && !confirm(mask(question))) {
+        writeErr(QStringLiteral("zemra-cli update: not updated.\n"));
+        return ExitFailure;
+    }
+
+    Progress progress;
+    viewer.On_BetweenProcess = [&progress](const QString &ATitle, TZemra_BaseItem *ASender, const TZemra_ItemClass *,
+                                           const QString &, const QStringList &, int ACount) {
+        progress.Step(ATitle, ASender, ACount);
+        return false;
+    };
+    update::TZemra_UpdateCallbacks callbacks;
+    callbacks.ShowMessage = [&](const QString &AMessage) {
+        progress.End();
+        writeErr(QLatin1String("zemra-cli update: ") + mask(AMessage) + u'\n');
+    };
+
+    bool ok = false;
+    QString failure;
+    try {
+        ok = update::Update(*base, *dbs[1], callbacks);
+    } catch (const db::EDbError &e) {
+        failure = e.Message();
+    } catch (const EZemra_Error &e) {
+        failure = e.Message();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    viewer.On_BetweenProcess = nullptr;
+    progress.End();
+
+    const QString log = mask(base->SQLSaver().Text());
+    bool logWritten = true;
+    if (haveLog) {
+        try {
+            db::WriteTextFile(logFile, log, db::TextEncoding::Utf8, false);
+        } catch (const db::EDbError &e) {
+            logWritten = false;
+            writeErr(QLatin1String("zemra-cli update: ") + logFile + QLatin1String(": ") + e.Message() + u'\n');
+        }
+    } else {
+        const QByteArray bytes = log.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+    }
+
+    writeErr((ok ? kSucceeded : kFailed) + u'\n' + mask(errorLines(base->SQLSaver())));
+    if (!failure.isEmpty())
+        writeErr(QLatin1String("zemra-cli update: ") + mask(failure) + u'\n');
+    return ok && logWritten ? ExitOk : ExitFailure;
+}
+
+} // namespace zemra::cli

@@ -1,0 +1,178 @@
+// zemra-cli script: the change script of the example snapshots against its
+// reviewed text, the base-only factory columns a rebuild leaves out, and
+// wrong arguments and unreadable sources.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int Exit = -1;
+    QByteArray Out;
+    QString Err;
+};
+
+Run Script(const QStringList &AArgs)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QStringList{QStringLiteral("script")} + AArgs);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.Out = p.readAllStandardOutput();
+    r.Err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString Example(const char *AName) { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/") + QLatin1String(AName); }
+
+// The comment lines of a script.
+QStringList Comments(const QByteArray &AScript)
+{
+    QStringList r;
+    for (const QString &l : QString::fromUtf8(AScript).split(QStringLiteral("\r\n")))
+        if (l.startsWith(QLatin1String("-- ")) && l.contains(QLatin1String(": ")))
+            r << l;
+    return r;
+}
+
+// The CREATE TABLE block of the rebuilt table, up to its closing line.
+QString RebuildCreate(const QByteArray &AScript, const QString &ATable)
+{
+    const QString s = QString::fromUtf8(AScript);
+    const qsizetype from = s.indexOf(QLatin1String(" CREATE TABLE [dbo].[Temp_") + ATable + QLatin1String("_]"));
+    if (from < 0)
+        return QString();
+    const qsizetype to = s.indexOf(QLatin1String("\r\n )"), from);
+    return s.mid(from, to - from);
+}
+
+} // namespace
+
+class TestScript : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")));
+    }
+
+    // The reviewed script of the examples: objects in update order, each
+    // with its comment line, its change script and a Go line.
+    void examplesScript()
+    {
+        const Run r = Script({Example("shop-base.zmx"), Example("shop-reference.zmx")});
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Exit, 0);
+        QFile golden(QStringLiteral(ZEMRA_TEST_DATA "/shop-script.sql.txt"));
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(r.Out), QString::fromUtf8(golden.readAll()));
+    }
+
+    // With the reference as the base, Product's SupplierId exists only in
+    // the base: a factory column is left out of the rebuilt table and named
+    // in the comment; a column the user added stays.
+    void baseOnlyColumns_data()
+    {
+        QTest::addColumn<bool>("factory");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("factory column left out")
+            << true
+            << "-- Table dbo.Product: Is Not Equal; rebuilt without the base-only factory column SupplierId, whose data "
+               "goes with the old table"
+            << false;
+        QTest::newRow("user's column kept") << false << "-- Table dbo.Product: Is Not Equal" << true;
+    }
+    void baseOnlyColumns()
+    {
+        QFETCH(bool, factory);
+        QFETCH(QString, comment);
+        QFETCH(bool, kept);
+        QString base = Example("shop-reference.zmx");
+        if (!factory) {
+            QFile f(base);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY(bytes.startsWith("\xFF\xFE"));
+            QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                              (bytes.size() - 2) / 2);
+            const qsizetype table = text.indexOf(QLatin1String("Class=\"TZemra_Table\" Name=\"Product\""));
+            const qsizetype column = text.indexOf(QLatin1String("Class=\"TZemra_Column\" Name=\"SupplierId\""), table);
+            const qsizetype mark = text.indexOf(QLatin1String("IsFactory=\"True\""), column);
+            QVERIFY(table > 0 && column > table && mark > column && mark - column < 100);
+            text.replace(mark, 16, QStringLiteral("IsFactory=\"False\""));
+            base = dir.filePath(QStringLiteral("user-column.zmx"));
+            QFile out(base);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write("\xFF\xFE");
+            out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        }
+        const Run r = Script({base, Example("shop-base.zmx")});
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Exit, 0);
+        const QStringList comments = Comments(r.Out);
+        const QStringList product = comments.filter(QStringLiteral("-- Table dbo.Product: "));
+        QCOMPARE(product, QStringList{comment});
+        const QString create = RebuildCreate(r.Out, QStringLiteral("Product"));
+        QVERIFY(create.contains(QLatin1String("[Picture] VarBinary(Max) NULL")));
+        QCOMPARE(create.contains(QLatin1String("[SupplierId]")), kept);
+        QCOMPARE(QString::fromUtf8(r.Out).contains(QLatin1String("INSERT INTO [dbo].[Temp_Product_] ([ProductId], "
+                                                                 "[Code], [Title], [Price], [Stock], [Picture], "
+                                                                 "[SupplierId])")),
+                 kept);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("error");
+        const QString usage =
+            QStringLiteral("usage: zemra-cli script SOURCE SOURCE (SOURCE: FILE.zmx or --db CONNECTION-STRING)\n");
+        const QString missing = dir.filePath(QStringLiteral("missing.zmx"));
+        const QString notXml = dir.filePath(QStringLiteral("plain.zmx"));
+        QFile f(notXml);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("no snapshot here\n");
+        f.close();
+        QTest::newRow("one source") << QStringList{Example("shop-base.zmx")} << 2 << usage;
+        QTest::newRow("three sources") << QStringList{Example("shop-base.zmx"), Example("shop-base.zmx"),
+                                                      Example("shop-base.zmx")}
+                                       << 2 << usage;
+        QTest::newRow("unknown option") << QStringList{Example("shop-base.zmx"), "--yes", Example("shop-base.zmx")}
+                                        << 2 << usage;
+        QTest::newRow("--db without a connection") << QStringList{Example("shop-base.zmx"), "--db"} << 2 << usage;
+        QTest::newRow("missing base") << QStringList{missing, Example("shop-base.zmx")} << 1
+                                      << "zemra-cli script: " + missing + ": Cannot open \"" + missing
+                                             + "\": No such file or directory\n";
+        QTest::newRow("current not a snapshot")
+            << QStringList{Example("shop-base.zmx"), notXml} << 1
+            << "zemra-cli script: " + notXml
+                   + ": The snapshot is not well-formed XML: No document element found (at character 17).\n";
+    }
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exit);
+        QFETCH(QString, error);
+        const Run r = Script(args);
+        QCOMPARE(r.Exit, exit);
+        QCOMPARE(r.Err, error);
+        QCOMPARE(r.Out, QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScript)
+#include "tst_script.moc"
