@@ -68,17 +68,17 @@ inline const QString ColumnFields = QStringLiteral(
 
 struct ColumnRow
 {
-    QString Name;
-    QString DataType;
-    QVariant MaxLen;
-    QVariant Precision;
-    QVariant Scale;
+    QString Name{};
+    QString DataType{};
+    QVariant MaxLen{};
+    QVariant Precision{};
+    QVariant Scale{};
     bool Nullable = true;
-    QVariant Collation;
-    QVariant Text;        // a formula piece
-    QVariant Domain;      // a user type
-    QVariant Rule;        // owner.name
-    QVariant Default;     // owner.name of a bound default object
+    QVariant Collation{};
+    QVariant Text{};    // a formula piece
+    QVariant Domain{};  // a user type
+    QVariant Rule{};    // owner.name
+    QVariant Default{}; // owner.name of a bound default object
     QVariant Seed = QStringLiteral("0"); // numeric, as IDENT_SEED answers
     QVariant Incr = QStringLiteral("0");
     int NotForRepl = 0;
@@ -107,9 +107,9 @@ inline QString IndexFields()
 
 struct IndexRow
 {
-    QString Name;
-    QStringList Columns;
-    QString Desc; // one character per key column
+    QString Name{};
+    QStringList Columns{};
+    QString Desc{}; // one character per key column
     int IsConstraint = 0;
     int IsPrimaryKey = 0;
     int Clustered = 0;
@@ -142,11 +142,11 @@ inline QString ForeignKeyFields()
 
 struct ForeignKeyRow
 {
-    QString Name;
-    QString PTable, POwner = QStringLiteral("dbo");
-    QStringList RefColumns; // of PTable
-    QString FTable, FOwner = QStringLiteral("dbo");
-    QStringList KeyColumns; // of FTable
+    QString Name{};
+    QString PTable{}, POwner = QStringLiteral("dbo");
+    QStringList RefColumns{}; // of PTable
+    QString FTable{}, FOwner = QStringLiteral("dbo");
+    QStringList KeyColumns{}; // of FTable
     qint64 Status = 0;
     int DeleteCascade = 0;
     int UpdateCascade = 0;
