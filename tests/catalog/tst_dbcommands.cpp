@@ -117,10 +117,11 @@ private slots:
         const QString script = writeScript(QStringLiteral("main.sql"),
                                            "--<Command> Include " + part.toUtf8() + "\r\nGo\r\n"
                                            "--<Command> Include nowhere.sql\r\nselect Answer = 42\r\n");
+        // The script goes on after a missing include, but has failed.
         Run r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), script});
-        QCOMPARE(r.Exit, 0);
+        QCOMPARE(r.Exit, 1);
         QCOMPARE(r.Out.count(QStringLiteral("select Answer = 42\r\n/* Executed")), 2);
-        QCOMPARE(r.Err, QStringLiteral("zemra-cli exec: warning: File \"nowhere.sql\" not found.\n"));
+        QCOMPARE(r.Err, QStringLiteral("zemra-cli exec: File \"nowhere.sql\" not found.\n"));
 
         const QString stop = writeScript(QStringLiteral("stop.sql"), "--<Command> Shutdown\r\nselect Answer = 42\r\n");
         r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), stop});

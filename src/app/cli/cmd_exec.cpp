@@ -67,7 +67,8 @@ int cmdExec(const QStringList &args)
     }
     d->CloseConnection();
 
-    const QString log = WithoutPassword(d->SQLSaver().Text(), cs);
+    // The log is the record of what was sent: printed as it stands.
+    const QString log = d->SQLSaver().Text();
     if (haveLog) {
         try {
             db::WriteTextFile(logFile, log, db::TextEncoding::Utf8, false);
@@ -84,11 +85,15 @@ int cmdExec(const QStringList &args)
         err << "zemra-cli exec: " << WithoutPassword(failure, cs) << Qt::endl;
         return ExitFailure;
     }
-    // Command lines that failed (a missing include file) let the script go on.
+    // Command lines that failed (a missing include file) let the script go
+    // on, but what they should have run did not run: the script failed.
+    bool failed = false;
     for (int i = 0; i < d->SQLSaver().Count(); ++i)
-        if (d->SQLSaver().Items(i)->State() == db::srsError)
-            err << "zemra-cli exec: warning: " << WithoutPassword(d->SQLSaver().Items(i)->Error(), cs) << Qt::endl;
-    return ExitOk;
+        if (d->SQLSaver().Items(i)->State() == db::srsError) {
+            err << "zemra-cli exec: " << WithoutPassword(d->SQLSaver().Items(i)->Error(), cs) << Qt::endl;
+            failed = true;
+        }
+    return failed ? ExitFailure : ExitOk;
 }
 
 } // namespace zemra::cli
