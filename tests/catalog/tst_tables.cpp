@@ -12,6 +12,7 @@
 #include "model/column.h"
 #include "model/constraints.h"
 #include "model/indexes.h"
+#include "model/null.h"
 #include "model/table.h"
 
 #include "support/tables_fixture.h"
@@ -298,6 +299,28 @@ private slots:
         QCOMPARE(table->SQL_Create(), QString());
         QCOMPARE(table->SQL_AfterCreate(), QString());
         QCOMPARE(table->SQL_DropForUpdate(), QString());
+    }
+
+    void createSkipsPlaceholders()
+    {
+        auto t = TZemra_BaseItem::Create<TZemra_Table>("T", "dbo");
+        t->CreateEmptyGroups();
+        auto a = TZemra_BaseItem::Create<TZemra_Column>("a", "dbo");
+        a->SetType(s_dt_Int);
+        a->SetNullable(false);
+        auto b = TZemra_BaseItem::Create<TZemra_Column>("b", "dbo");
+        b->SetType(s_dt_VarChar);
+        b->SetLen(10);
+        b->SetCollation("Latin1_General_CI_AS");
+        for (auto *c : {a.get(), b.get()})
+            c->SetParent(t->Columns());
+        // A placeholder (an object the other side lacks) is no column.
+        t->Columns()->Add(std::make_unique<TZemra_Null>(&TZemra_Column::StaticClass));
+        t->Columns()->Add(std::move(a));
+        t->Columns()->Add(std::move(b));
+        QCOMPARE(t->SQL_Create(), CRLF + "CREATE TABLE [dbo].[T]" + CRLF + "(   [a] Int NOT NULL" + CRLF
+                                      + ",   [b] VarChar(10) COLLATE Latin1_General_CI_AS NULL" + CRLF + ")" + CRLF
+                                      + "Go");
     }
 
     void columnQueryFails()
