@@ -91,7 +91,10 @@ public:
 
     void Step(const QString &ATitle, const TZemra_BaseItem *AItem, int ACount)
     {
-        QString line = ATitle + QLatin1String(": ") + QString::number(ACount) + QLatin1String("/12");
+        // A step without a title belongs to the last titled one.
+        if (!ATitle.isEmpty())
+            FTitle = ATitle;
+        QString line = FTitle + QLatin1String(": ") + QString::number(ACount) + QLatin1String("/12");
         if (AItem && AItem->Level() > 0) {
             QString kind = AItem->ClassName();
             if (kind.startsWith(QLatin1String("TZemra_")))
@@ -119,6 +122,7 @@ public:
 
 private:
     bool FInPlace;
+    QString FTitle;
     bool FShown = false;
     qsizetype FLastLength = 0;
 };

@@ -1,0 +1,323 @@
+// zemra-cli update against the loopback TDS test server: the base is an
+// empty database "Shop", the source the example reference snapshot. The
+// refusal without a terminal, wrong arguments, a run that a server error
+// rolls back, and a run that commits.
+#include "tds/server/tdsrulesfile.h"
+#include "tds/server/tdsserver.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zemra::tds;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Anar;Dane-4821");
+
+struct Run
+{
+    int Exit = -1;
+    QString Out;
+    QString Err;
+};
+
+QString Reference() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-reference.zmx"); }
+
+// Times and durations vary from run to run.
+QString Masked(QString AText)
+{
+    static const QRegularExpression time(QStringLiteral("Time: [^,]+,"));
+    static const QRegularExpression duration(QStringLiteral("\\d+:\\d\\d:\\d\\d\\.\\d\\d\\d"));
+    AText.replace(time, QStringLiteral("Time: T,"));
+    AText.replace(duration, QStringLiteral("0:00:00.000"));
+    return AText;
+}
+
+// Standard error from the outcome on: the progress lines before it vary
+// with the trees.
+QString Outcome(const QString &AErr)
+{
+    for (const char *start : {"Ok, Database updated successfully.", "Some Error Occurred."}) {
+        const qsizetype at = AErr.indexOf(QLatin1String(start));
+        if (at >= 0)
+            return Masked(AErr.mid(at));
+    }
+    return AErr;
+}
+
+// Runs zemra-cli on a terminal: once the question ends with "[y/N] ",
+// AAnswer and a line end are typed. What the terminal showed, or empty
+// with AExit -1 when the program did not finish in time.
+QString OnTerminal(const QStringList &AArgs, const QByteArray &AAnswer, int &AExit)
+{
+    AExit = -1;
+    QList<QByteArray> argv{QByteArrayLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QByteArrayLiteral("update")};
+    for (const QString &a : AArgs)
+        argv << a.toLocal8Bit();
+    std::vector<char *> cargv;
+    for (QByteArray &a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        return QString();
+    if (pid == 0) {
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    QByteArray shown;
+    bool answered = false;
+    for (int idle = 0; idle < 600;) {
+        pollfd p{master, POLLIN, 0};
+        const int n = poll(&p, 1, 100);
+        if (n <= 0) {
+            ++idle;
+            continue;
+        }
+        char buf[4096];
+        const ssize_t got = read(master, buf, sizeof buf);
+        if (got <= 0)
+            break; // the program closed the terminal
+        shown.append(buf, got);
+        if (!answered && shown.endsWith("[y/N] ")) {
+            const QByteArray line = AAnswer + '\n';
+            if (write(master, line.constData(), size_t(line.size())) != line.size())
+                break;
+            answered = true;
+        }
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 100 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        usleep(50000);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else if (done == pid && WIFEXITED(status)) {
+        AExit = WEXITSTATUS(status);
+    }
+    close(master);
+    return QString::fromUtf8(shown).remove(u'\r');
+}
+
+QList<RequestKind> TransactionRequests(const QList<Request> &ARequests)
+{
+    QList<RequestKind> r;
+    for (const Request &q : ARequests)
+        if (q.kind == RequestKind::TmBegin || q.kind == RequestKind::TmCommit || q.kind == RequestKind::TmRollback)
+            r << q.kind;
+    return r;
+}
+
+} // namespace
+
+class TestUpdate : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<TdsTestServer> server;
+    QList<Rule> fileRules;
+
+    QString Base() const
+    {
+        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=zemra;Initial Catalog=Shop;"
+                              "Data Source=127.0.0.1,%1")
+            .arg(server->port());
+    }
+
+    // The rules of the file behind the rules of the test.
+    void Rules(const QList<Rule> &AFirst)
+    {
+        server->clearRules();
+        server->clearRequests();
+        for (const Rule &r : AFirst + fileRules)
+            server->addRule(r);
+    }
+
+    Run Update(const QStringList &AArgs)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEMRA_PASSWORD"), kPassword);
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QStringList{QStringLiteral("update")} + AArgs);
+        Run r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.Out = QString::fromUtf8(p.readAllStandardOutput());
+        r.Err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")));
+        QString error;
+        QVERIFY2(loadRulesFile(QStringLiteral(ZEMRA_TEST_DATA "/update_server_rules.json"), &fileRules, &error),
+                 qPrintable(error));
+        TdsServerConfig config;
+        config.password = kPassword;
+        config.databases = {QStringLiteral("Shop")};
+        server = std::make_unique<TdsTestServer>(config);
+        QVERIFY2(server->start(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { server.reset(); }
+
+    void arguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("error");
+        const QString usage = QStringLiteral(
+            "usage: zemra-cli update --db BASE-CONNECTION-STRING SOURCE [--yes] [--log FILE] (SOURCE: FILE.zmx or --db "
+            "CONNECTION-STRING)\n");
+        QTest::newRow("no source") << QStringList{"--db", "Data Source=x"} << 2 << usage;
+        QTest::newRow("base is a snapshot") << QStringList{Reference(), "--db", "Data Source=x", "--yes"} << 2 << usage;
+        QTest::newRow("two sources") << QStringList{"--db", "Data Source=x", Reference(), Reference(), "--yes"} << 2
+                                     << usage;
+        QTest::newRow("unknown option") << QStringList{"--db", "Data Source=x", Reference(), "--force"} << 2 << usage;
+        QTest::newRow("--log without a file") << QStringList{"--db", "Data Source=x", Reference(), "--log"} << 2
+                                              << usage;
+        QTest::newRow("no terminal, no --yes")
+            << QStringList{"--db", "Data Source=x", Reference()} << 1
+            << "zemra-cli update: not updated: the update asks for a confirmation on a terminal; give --yes to "
+               "update without asking.\n";
+    }
+    // Nothing reaches a server before the arguments and the confirmation are settled.
+    void arguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exit);
+        QFETCH(QString, error);
+        for (QString &a : args)
+            if (a == QLatin1String("Data Source=x"))
+                a = Base();
+        Rules({});
+        const Run r = Update(args);
+        QCOMPARE(r.Exit, exit);
+        QCOMPARE(r.Err, error);
+        QCOMPARE(r.Out, QString());
+        QCOMPARE(server->requests().size(), 0);
+    }
+
+    // The question on a terminal, No by default; only y or yes updates.
+    void confirmation_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("updated");
+        QTest::newRow("empty answer") << QByteArray() << false;
+        QTest::newRow("n") << QByteArray("n") << false;
+        QTest::newRow("other text") << QByteArray("sure") << false;
+        QTest::newRow("Y") << QByteArray("Y") << true;
+        QTest::newRow("yes") << QByteArray("yes") << true;
+    }
+    void confirmation()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, updated);
+        Rules({});
+        qputenv("ZEMRA_PASSWORD", kPassword.toUtf8());
+        int exit = -1;
+        const QString shown = OnTerminal({"--db", Base(), Reference(), "--log", dir.filePath("confirm.sql")}, answer, exit);
+        qunsetenv("ZEMRA_PASSWORD");
+        const QString question = QStringLiteral("Really should update \"127.0.0.1,%1.Shop\" database? [y/N] ")
+                                     .arg(server->port());
+        QVERIFY2(shown.contains(question), qPrintable(shown));
+        QCOMPARE(exit, updated ? 0 : 1);
+        const QString after = shown.mid(shown.indexOf(question) + question.size());
+        if (updated)
+            QVERIFY2(after.contains(QLatin1String("\nOk, Database updated successfully.\n")), qPrintable(after));
+        else
+            QCOMPARE(after, QString::fromLatin1(answer + "\nzemra-cli update: not updated.\n"));
+        QCOMPARE(TransactionRequests(server->requests()).count(RequestKind::TmCommit), updated ? 1 : 0);
+        bool changed = false;
+        for (const Request &q : server->requests())
+            changed = changed || q.text.contains(QLatin1String("CREATE TABLE ##AuxiliaryTable"));
+        QCOMPARE(changed, updated);
+    }
+
+    // A server error while the new table is created: everything is rolled
+    // back and the outcome lists the log's error lines.
+    void serverErrorRollsBack()
+    {
+        const QString message = QStringLiteral("There is already an object named 'Supplier' in the database.");
+        Rules({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
+        const Run r = Update({"--db", Base(), Reference(), "--yes"});
+        QCOMPARE(r.Exit, 1);
+        QCOMPARE(Outcome(r.Err), "Some Error Occurred.\n"
+                                 "Occurred Error (Time: T, Duration: 0:00:00.000): " + message + "\n"
+                                 "Programmer message (Time: T, Duration: 0:00:00.000): (J_Idx = 4)And(Part = 8) "
+                                 "Add Other Objects Of New Database(Updating Tables)\n"
+                                 "zemra-cli update: " + message + "\n");
+        QVERIFY2(r.Err.startsWith(QLatin1String("Loading Shop: ")), qPrintable(r.Err));
+        QVERIFY(r.Err.contains(QLatin1String("\nUpdating Shop: 7/12 Table dbo.Supplier\n")));
+        // The log on standard output ends with the failed statement and the phase.
+        QVERIFY(r.Out.contains("CREATE TABLE [dbo].[Supplier]"));
+        QVERIFY(Masked(r.Out).contains("/* Error(" + message + "), Time: T, Duration: 0:00:00.000 */"));
+        QVERIFY(r.Out.contains("-- Programmer Message ...\r\n/* Error((J_Idx = 4)And(Part = 8) "));
+        QVERIFY(!(r.Out + r.Err).contains(QLatin1String("Dane")));
+
+        // The catalog reads roll back; the update's transaction is rolled
+        // back and never committed.
+        const QList<Request> sent = server->requests();
+        QVERIFY(!TransactionRequests(sent).contains(RequestKind::TmCommit));
+        QCOMPARE(TransactionRequests(sent).last(), RequestKind::TmRollback);
+        QCOMPARE(sent.last().tranCountAfter, 0);
+        for (const Request &q : sent)
+            QVERIFY2(!q.text.contains(QLatin1String("ALTER TABLE [dbo].[Product] ADD CONSTRAINT FK_Product_Supplier")),
+                     "no step after the failure");
+    }
+
+    // The whole example reference created on the empty base and committed;
+    // the log goes to the file and the user message of the run is listed.
+    void successfulRun()
+    {
+        Rules({});
+        const QString log = dir.filePath(QStringLiteral("update.sql"));
+        const Run r = Update({"--db", Base(), Reference(), "--yes", "--log", log});
+        QCOMPARE(Outcome(r.Err), QStringLiteral("Ok, Database updated successfully.\n"
+                                                "User message (Time: T, Duration: 0:00:00.000): Shop is up to date.\n"));
+        QCOMPARE(r.Exit, 0);
+        QCOMPARE(r.Out, QString());
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains("CREATE TABLE [dbo].[Supplier]\r\n"));
+        QVERIFY(text.contains("CREATE TABLE [dbo].[Product]\r\n"));
+        QVERIFY(text.contains("-- User Message ...\r\n/* Error(Shop is up to date.)"));
+        QVERIFY(!text.contains(QLatin1String("Error((J_Idx")));
+        QVERIFY(!(text + r.Err).contains(QLatin1String("Dane")));
+
+        // One commit, after every statement of the update.
+        const QList<Request> sent = server->requests();
+        QCOMPARE(TransactionRequests(sent).count(RequestKind::TmCommit), 1);
+        qsizetype commit = -1, lastStatement = -1;
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            if (sent[i].kind == RequestKind::TmCommit)
+                commit = i;
+            if (sent[i].text.contains(QLatin1String("FK_Product_Supplier FOREIGN KEY")))
+                lastStatement = i;
+        }
+        QVERIFY(lastStatement > 0 && commit > lastStatement);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdate)
+#include "tst_update.moc"
