@@ -54,6 +54,32 @@ QString RebuildCreate(const QByteArray &AScript, const QString &ATable)
     return s.mid(from, to - from);
 }
 
+// A copy of the snapshot AFrom in which the first AOld after AAnchor
+// (searched from the start of the text) reads ANew. Empty on failure.
+QString ChangedSnapshot(const QString &AFrom, const QString &ATo, const QString &AAnchor, const QString &AOld,
+                        const QString &ANew)
+{
+    QFile f(AFrom);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    if (!bytes.startsWith("\xFF\xFE"))
+        return QString();
+    QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const qsizetype anchor = text.indexOf(AAnchor);
+    const qsizetype at = anchor < 0 ? -1 : text.indexOf(AOld, anchor);
+    if (at < 0)
+        return QString();
+    text.replace(at, AOld.size(), ANew);
+    QFile out(ATo);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    out.write("\xFF\xFE");
+    out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return ATo;
+}
+
 } // namespace
 
 class TestScript : public QObject
@@ -102,22 +128,11 @@ private slots:
         QFETCH(bool, kept);
         QString base = Example("shop-reference.zmx");
         if (!factory) {
-            QFile f(base);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            const QByteArray bytes = f.readAll();
-            QVERIFY(bytes.startsWith("\xFF\xFE"));
-            QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-                                              (bytes.size() - 2) / 2);
-            const qsizetype table = text.indexOf(QLatin1String("Class=\"TZemra_Table\" Name=\"Product\""));
-            const qsizetype column = text.indexOf(QLatin1String("Class=\"TZemra_Column\" Name=\"SupplierId\""), table);
-            const qsizetype mark = text.indexOf(QLatin1String("IsFactory=\"True\""), column);
-            QVERIFY(table > 0 && column > table && mark > column && mark - column < 100);
-            text.replace(mark, 16, QStringLiteral("IsFactory=\"False\""));
-            base = dir.filePath(QStringLiteral("user-column.zmx"));
-            QFile out(base);
-            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write("\xFF\xFE");
-            out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            base = ChangedSnapshot(base, dir.filePath(QStringLiteral("user-column.zmx")),
+                                   QStringLiteral("Class=\"TZemra_Table\" Name=\"Product\""),
+                                   QStringLiteral("Name=\"SupplierId\" Schema=\"dbo\" Selected=\"True\" IsFactory=\"True\""),
+                                   QStringLiteral("Name=\"SupplierId\" Schema=\"dbo\" Selected=\"True\" IsFactory=\"False\""));
+            QVERIFY(!base.isEmpty());
         }
         const Run r = Script({base, Example("shop-base.zmx")});
         QCOMPARE(r.Err, QString());
@@ -132,6 +147,24 @@ private slots:
                                                                  "[Code], [Title], [Price], [Stock], [Picture], "
                                                                  "[SupplierId])")),
                  kept);
+    }
+
+    // A line break in a name stays inside the comment line: the rest of the
+    // name must not become a statement of the script.
+    void nameWithLineBreak()
+    {
+        const QString current = ChangedSnapshot(
+            Example("shop-reference.zmx"), dir.filePath(QStringLiteral("odd-name.zmx")),
+            QStringLiteral("Class=\"TZemra_Function\""), QStringLiteral("Name=\"fnSupplierName\""),
+            QStringLiteral("Name=\"fnSupplierName&#13;&#10;DROP TABLE [dbo].[Customer]\""));
+        QVERIFY(!current.isEmpty());
+        const Run r = Script({Example("shop-base.zmx"), current});
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Exit, 0);
+        const QStringList lines = QString::fromUtf8(r.Out).split(QStringLiteral("\r\n"));
+        QVERIFY(lines.contains(QStringLiteral("-- Function dbo.fnSupplierName  DROP TABLE [dbo].[Customer]: Added To Base")));
+        for (const QString &l : lines)
+            QVERIFY2(!l.startsWith(QLatin1String("DROP TABLE")), qPrintable(l));
     }
 
     void failures_data()
