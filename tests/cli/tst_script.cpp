@@ -149,6 +149,22 @@ private slots:
                  kept);
     }
 
+    // A table whose columns are equal has no change script of its own.
+    void tableWithEqualColumns()
+    {
+        const QString current = ChangedSnapshot(
+            Example("shop-base.zmx"), dir.filePath(QStringLiteral("index-renamed.zmx")),
+            QStringLiteral("Class=\"TZemra_Index\""), QStringLiteral("Name=\"UQ_Customer_Name\""),
+            QStringLiteral("Name=\"UQ_Customer_FullName\""));
+        QVERIFY(!current.isEmpty());
+        const Run r = Script({Example("shop-base.zmx"), current});
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Exit, 0);
+        QCOMPARE(QString::fromUtf8(r.Out),
+                 QStringLiteral("-- Table dbo.Customer: Is Not Equal; its columns are equal: the update re-creates its "
+                                "keys, indexes and constraints\r\nGo\r\n"));
+    }
+
     // A line break in a name stays inside the comment line: the rest of the
     // name must not become a statement of the script.
     void nameWithLineBreak()

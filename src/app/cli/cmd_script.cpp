@@ -247,6 +247,9 @@ int cmdScript(const QStringList &args)
                                + dropped.join(QLatin1String(", "))
                                + QLatin1String(", whose data goes with the old table");
             }
+            if (bt && ct && !differs)
+                comment += QLatin1String("; its columns are equal: the update re-creates its keys, indexes and "
+                                         "constraints");
             if ((p.Current && p.Current->Auxiliary_DoNotUpdate()) || (p.Base && p.Base->Auxiliary_DoNotUpdate())
                 || (p.Current && p.Current->IsAuxiliary() && !p.Base))
                 comment += QLatin1String("; not applied by the update");
