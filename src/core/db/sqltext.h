@@ -16,7 +16,7 @@ QString QuotedLiteral(const QString &text);
 QString QuotedNLiteral(const QString &text);
 
 // True for a regular identifier: a letter, "_", "@" or "#" first, then
-// letters, digits, "_", "@", "#" or "$"; not empty.
+// letters, digits, "_", "@", "#" or "$"; not empty and not a reserved word.
 bool IsRegularIdentifier(const QString &name);
 
 // The name as it stands when it is a regular identifier, else BracketName(name).
