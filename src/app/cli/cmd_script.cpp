@@ -257,6 +257,8 @@ int cmdScript(const QStringList &args)
         }
     } catch (const EZemra_Error &e) {
         return fail(e.Message());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
     }
 
     const QByteArray bytes = out.toUtf8();
