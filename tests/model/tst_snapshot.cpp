@@ -547,6 +547,14 @@ void TestSnapshot::errors_data()
                                          << "\"X\" class not defined.";
     QTest::newRow("table child") << doc(R"(<A Class="TZemra_Table"><A Class="TZemra_View"/></A>)")
                                  << "TZemra_View Is Not Defined In Table.SetFromString_Items!";
+    // The default refers to the first group's column, which a second group
+    // in the same slot would free.
+    QTest::newRow("table group twice")
+        << doc(R"(<A Class="TZemra_Table" Name="T" Schema="dbo">)"
+               R"(<A Class="TZemra_Columns"><A Class="TZemra_Column" Name="c"/></A>)"
+               R"(<A Class="TZemra_ConstraintDefaults"><A Class="TZemra_ConstraintDefault" Name="d" Column="TZemra_Column,c"/></A>)"
+               R"(<A Class="TZemra_Columns"></A></A>)")
+        << "Table dbo.T holds more than one TZemra_Columns.";
     QTest::newRow("flag yes") << oneColumnDoc(R"(IsUser="yes")") << "Internal error: Boolean value is wrong!";
     QTest::newRow("flag empty") << oneColumnDoc(R"(Selected="")") << "Internal error: Boolean value is wrong!";
     QTest::newRow("not a number") << oneColumnDoc(R"(Len="4x")") << "\"4x\" is not a valid integer value (attribute Len).";

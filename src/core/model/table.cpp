@@ -66,6 +66,10 @@ void TZemra_Table::SetFromString_Items(const TZemra_AttNodes &AttNodes)
         const int slot = SlotOf(item->ClassType());
         if (slot < 0)
             throw EZemra_Error(item->ClassName() + QLatin1String(" Is Not Defined In Table.SetFromString_Items!"));
+        // A second group of one kind would free the first, to which the
+        // references read so far point.
+        if (FItems[size_t(slot)])
+            throw EZemra_Error(QStringLiteral("Table %1 holds more than one %2.").arg(NameFull(), item->ClassName()));
         FItems[size_t(slot)] = std::move(item);
     }
 }
