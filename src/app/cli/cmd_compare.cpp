@@ -146,8 +146,9 @@ int cmdCompare(const QStringList &args)
         }
         bytes = out.toUtf8();
     }
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fflush(stdout) != 0)
+        return fail(QStringLiteral("cannot write the output."));
     return ExitOk;
 }
 

@@ -58,8 +58,11 @@ int cmdTree(const QStringList &args)
     QString out;
     printItem(out, root.get(), 0);
     const QByteArray bytes = out.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fflush(stdout) != 0) {
+        err << "zemra-cli tree: cannot write the output." << Qt::endl;
+        return ExitFailure;
+    }
     return ExitOk;
 }
 
