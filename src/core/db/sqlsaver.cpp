@@ -327,7 +327,7 @@ void TSQLSaver::AppendToSaveFile(const QString &command) const
     text += QStringLiteral("Go") + kCrLf;
     QFile f(FFileNameForSave);
     const QByteArray bytes = text.toUtf8();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush())
         throw EDbError(QStringLiteral("Can not write file \"%1\": %2").arg(FFileNameForSave, f.errorString()));
 }
 

@@ -4,6 +4,7 @@
 #include "db/dberror.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace zemra::db {
@@ -73,9 +74,11 @@ QString ReadTextFile(const QString &fileName, TextEncoding *found)
 
 void WriteTextFile(const QString &fileName, const QString &text, TextEncoding encoding, bool withBom)
 {
-    QFile f(fileName);
+    // Written beside the file first: the old one is replaced only when the
+    // new one is complete.
+    QSaveFile f(fileName);
     const QByteArray bytes = EncodeText(text, encoding, withBom);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw EDbError(QStringLiteral("Can not write file \"%1\": %2").arg(fileName, f.errorString()));
 }
 

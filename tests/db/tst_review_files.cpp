@@ -1,0 +1,112 @@
+// Files that cannot be written completely: the error is raised, and a file
+// being replaced keeps its old contents.
+#include "db/dberror.h"
+#include "db/sqlsaver.h"
+#include "db/textfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace zemra::db;
+
+namespace {
+
+// While one lives, no file of this process grows beyond ABytes; writing
+// more fails instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t ABytes)
+    {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit l = FOld;
+        l.rlim_cur = ABytes;
+        FOk = setrlimit(RLIMIT_FSIZE, &l) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    bool Ok() const { return FOk; }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+    bool FOk = false;
+};
+
+QByteArray readAll(const QString &AName)
+{
+    QFile f(AName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestReviewFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void incompleteWrite_keepsTheOldFile_data();
+    void incompleteWrite_keepsTheOldFile();
+    void saveFileThatCannotTakeAStatement_isAnError();
+};
+
+void TestReviewFiles::incompleteWrite_keepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("throughLog");
+    QTest::newRow("text file") << false;
+    QTest::newRow("log saved as a file") << true;
+}
+
+void TestReviewFiles::incompleteWrite_keepsTheOldFile()
+{
+    QFETCH(bool, throughLog);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("out.sql"));
+    {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    const QString big(100000, QLatin1Char('x'));
+    TSQLSaver log;
+    log.Add(big, srsPrepared);
+    bool raised = false;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.Ok());
+        try {
+            if (throughLog)
+                log.SaveToFile(name, false);
+            else
+                WriteTextFile(name, big, TextEncoding::Utf8, false);
+        } catch (const EDbError &e) {
+            raised = true;
+            QVERIFY2(e.Message().startsWith(QStringLiteral("Can not write file \"") + name + u'"'),
+                     qPrintable(e.Message()));
+        }
+    }
+    QVERIFY(raised);
+    QCOMPARE(readAll(name), QByteArray("old contents"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.sql")});
+}
+
+void TestReviewFiles::saveFileThatCannotTakeAStatement_isAnError()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    TSQLSaver log;
+    log.SetFileNameForSave(QStringLiteral("/dev/full"));
+    QVERIFY_THROWS_EXCEPTION(EDbError, log.Add(QStringLiteral("SELECT 1"), srsNone));
+}
+
+QTEST_GUILESS_MAIN(TestReviewFiles)
+#include "tst_review_files.moc"
