@@ -1,5 +1,6 @@
 // zemra-cli tree: prints the item tree of a snapshot, one item a line.
 #include "commands.h"
+#include "sources.h"
 
 #include "model/baseitem.h"
 #include "model/snapshot.h"
@@ -36,19 +37,29 @@ void printItem(QString &AOut, const TZemra_BaseItem *AItem, int ALevel)
 
 int cmdTree(const QStringList &args)
 {
-    if (args.size() != 1)
+    const bool fromDatabase = args.size() == 2 && args[0] == QLatin1String("--db");
+    if (args.size() != 1 && !fromDatabase)
         return usageError(*findCommand(QStringLiteral("tree")));
     QTextStream err(stderr);
     bool refused = false;
     std::unique_ptr<TZemra_BaseItem> root;
-    try {
-        root = LoadFromFile(args[0], [&](const QString &m) {
-            err << m << Qt::endl;
-            refused = true;
-        });
-    } catch (const EZemra_Error &e) {
-        err << "zemra-cli tree: " << e.Message() << Qt::endl;
-        return ExitFailure;
+    if (fromDatabase) {
+        QString error;
+        root = ReadDatabase(WithEnvironmentPassword(args[1]), error);
+        if (!root) {
+            err << "zemra-cli tree: " << error << Qt::endl;
+            return ExitFailure;
+        }
+    } else {
+        try {
+            root = LoadFromFile(args[0], [&](const QString &m) {
+                err << m << Qt::endl;
+                refused = true;
+            });
+        } catch (const EZemra_Error &e) {
+            err << "zemra-cli tree: " << e.Message() << Qt::endl;
+            return ExitFailure;
+        }
     }
     if (!root) {
         if (!refused)
