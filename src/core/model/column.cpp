@@ -7,6 +7,8 @@
 #include "model/snapshot.h"
 #include "model/userdatatype.h"
 
+#include "db/sqltext.h"
+
 namespace zemra::model {
 
 ZEMRA_DEFINE_ITEM_CLASS(TZemra_Column, TZemra_TableRelated)
@@ -15,8 +17,10 @@ QString TZemra_Column::DataType() const
 {
     if (!FFormula.isEmpty())
         return FFormula;
+    // The type text goes into statements: a name that is no regular
+    // identifier is bracketed.
     if (FUDDataType)
-        return FUDDataType->Name();
+        return sql::BareOrBracketed(FUDDataType->Name());
     return TypeAsText(FType, FLen, FScale);
 }
 
