@@ -633,6 +633,9 @@ void TestTdsServer::transactionTextInBatches_data()
   QTest::newRow("commit") << 1 << "COMMIT TRANSACTION" << 0 << QString();
   QTest::newRow("rollback of nested") << 2 << "ROLLBACK TRAN" << 0 << QString();
   QTest::newRow("conditional rollback") << 1 << "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION" << 0 << QString();
+  QTest::newRow("rollback to a savepoint")
+      << 1 << "SAVE TRANSACTION Sp1\r\nUPDATE t SET a = 1\r\nROLLBACK TRANSACTION Sp1" << 1 << QString();
+  QTest::newRow("rollback of an unknown name") << 1 << "ROLLBACK TRANSACTION Sp1" << 0 << QString();
   QTest::newRow("conditional rollback, none open") << 0 << "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION" << 0 << QString();
   QTest::newRow("begin and commit in one batch")
       << 0 << "BEGIN TRAN\r\nUPDATE t SET a = 1\r\nCOMMIT TRAN" << 0 << QString();

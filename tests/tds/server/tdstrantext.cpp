@@ -1,6 +1,8 @@
 // A small T-SQL scanner that finds the transaction statements of a batch.
 #include "tdstrantext.h"
 
+#include <QSet>
+
 #include <optional>
 
 namespace zemra::tds {
@@ -224,6 +226,18 @@ private:
         i = e;
         continue;
       }
+      // SAVE TRAN name marks a savepoint; ROLLBACK TRAN of that name goes
+      // back to it and leaves the transaction open.
+      if (word(i, "SAVE") && tranWord(i + 1) && i + 2 < m_t.size() && m_t[i + 2].kind == Token::Word) {
+        m_savepoints.insert(m_t[i + 2].text);
+        i += 3;
+        continue;
+      }
+      if (word(i, "ROLLBACK") && tranWord(i + 1) && i + 2 < m_t.size() && m_t[i + 2].kind == Token::Word
+          && m_savepoints.contains(m_t[i + 2].text) && m_count > 0) {
+        i += 3;
+        continue;
+      }
       if (word(i, "COMMIT")) {
         if (m_count == 0)
           m_changes->append(TranChange::CommitWithoutBegin);
@@ -241,6 +255,7 @@ private:
   }
 
   QList<Token> m_t;
+  QSet<QString> m_savepoints;
   int m_count;
   QList<TranChange> *m_changes;
 };
