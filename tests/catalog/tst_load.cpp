@@ -146,10 +146,9 @@ void TestLoad::emptyDatabase()
     QCOMPARE(progress.Calls, QStringList({"TZemra_Default|||0", "TZemra_Rule|||0",
                                           "TZemra_UserDefinedDataType|||0", "-|||0"}));
     QCOMPARE(d->MembersFetchedCount(), 0);
-    QCOMPARE(skeleton(server), QStringList({"open Shop", "collation", "begin", "[tran] fixup 1", "[tran] fixup 2",
-                                            "[tran] fixup 3", "[tran] orders", "rollback", "begin",
-                                            "[tran] fixup 1", "[tran] fixup 2", "[tran] fixup 3", "rollback",
-                                            "close"}));
+    // The fix-ups belong to the count, not to the load.
+    QCOMPARE(skeleton(server),
+             QStringList({"open Shop", "collation", "begin", "[tran] orders", "rollback", "begin", "rollback", "close"}));
     QVERIFY(!d->Connection().Connected());
 }
 
@@ -163,7 +162,7 @@ void TestLoad::noOrderingDataSet()
     FetchMembers(*d);
     QCOMPARE(d->Count(), 3);
     QVERIFY(!after);
-    QCOMPARE(skeleton(server).mid(6), QStringList({"[tran] orders", "rollback", "begin", "rollback", "close"}));
+    QCOMPARE(skeleton(server).mid(3), QStringList({"[tran] orders", "rollback", "begin", "rollback", "close"}));
 }
 
 void TestLoad::batchesInOrderForeignKeysLast()
@@ -260,9 +259,8 @@ void TestLoad::beforeLoadScript()
     server.ClearRecording();
     FetchMembers(*d);
     const QStringList scripts = answer ? QStringList{"[tran] script 1", "[tran] script 2"} : QStringList();
-    QStringList expected{"open Shop", "collation", "begin", "[tran] fixup 1", "[tran] fixup 2", "[tran] fixup 3"};
-    expected << scripts << "[tran] orders" << "rollback" << "begin" << "[tran] fixup 1" << "[tran] fixup 2"
-             << "[tran] fixup 3" << scripts << "rollback" << "close";
+    QStringList expected{"open Shop", "collation", "begin"};
+    expected << scripts << "[tran] orders" << "rollback" << "begin" << scripts << "rollback" << "close";
     QCOMPARE(skeleton(server), expected);
     d->SetViewerInfo(nullptr);
 }
@@ -278,8 +276,9 @@ void TestLoad::membersCountOfLiveDatabase()
     const int countQueries = int(server.Statements().filter(QRegularExpression("^ Select Res = Count")).size());
     QCOMPARE(n, 7 + 2 * countQueries);
     QVERIFY(!d->RunBeforeLoadScript());
-    QCOMPARE(skeleton(server).mid(1), QStringList({"begin", "[tran] fixup 1", "[tran] fixup 2", "[tran] fixup 3",
-                                                   "[tran] objcount", "rollback", "close"}));
+    // The fix-ups run outside the transaction, so that they are committed.
+    QCOMPARE(skeleton(server).mid(1),
+             QStringList({"fixup 1", "fixup 2", "fixup 3", "begin", "[tran] objcount", "rollback", "close"}));
     QCOMPARE(server.Statements().filter(QStringLiteral("ObjCount")).first(),
              QStringLiteral(" Declare @C int\r\n Select @C =\r\n IsNull(( Select Count(*)\r\n   From sysobjects o\r\n"
                             "   Where ObjectProperty( o.id, 'IsMSShipped' ) = 0\r\n"

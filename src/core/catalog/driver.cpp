@@ -73,12 +73,9 @@ QString beforeLoadScript(const TZemra_Database &ADatabase)
     return v ? v->SQL_BeforeLoadDatabase : QString();
 }
 
-// Runs the fix-up statements and the before-load script (when there is one)
-// inside the open transaction.
+// Runs the before-load script (when there is one) inside the open transaction.
 void prepareTransaction(TZemra_SQLServer &ADatabase, const TZemra_Script *AScript)
 {
-    for (const QString &s : FixUpStatements())
-        ADatabase.DoSQL(s);
     if (AScript)
         AScript->Run(&ADatabase, ADatabase.MembersFetchedCount());
 }
@@ -284,6 +281,11 @@ int MembersCount(TZemra_Database &ADatabase, const TZemra_Confirm &AConfirm)
         r += reader->Count_FetchAll ? reader->Count_FetchAll(QStringList(), server, QString())
                                     : Count_FetchAll(*reader, QStringList(), server, QString());
     }
+
+    // Outside any transaction, so that they stay: the tree read next must
+    // match what the database holds.
+    for (const QString &s : FixUpStatements())
+        server->DoSQL(s);
 
     const QString scriptText = beforeLoadScript(ADatabase);
     if (!scriptText.isEmpty())

@@ -17,7 +17,7 @@ namespace zemra::catalog {
 // A Yes/No question; unset answers No.
 using TZemra_Confirm = std::function<bool(const QString &AQuestion)>;
 
-// The three statements a load runs first in each of its transactions.
+// The three statements that MembersCount runs and commits before a load.
 const QStringList &FixUpStatements();
 // The object count script of MembersCount.
 QString SQL_ObjectCount();
