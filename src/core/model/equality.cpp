@@ -4,6 +4,7 @@
 #include "model/equality.h"
 
 #include "model/baseitems.h"
+#include "model/column.h"
 #include "model/defaultrule.h"
 #include "model/null.h"
 #include "model/table.h"
@@ -158,6 +159,9 @@ TZemra_EqualityCache::~TZemra_EqualityCache()
 
 bool IsSameSQLs(const QString &A, const QString &B)
 {
+    // Most texts compared are identical: one memory comparison settles them.
+    if (A.size() == B.size() && A == B)
+        return true;
     LineTokens a(A), b(B);
     for (;;) {
         const int x = a.Next();
@@ -168,14 +172,62 @@ bool IsSameSQLs(const QString &A, const QString &B)
     }
 }
 
+namespace {
+
+// Same item of the exact class AClass with identical name and schema, or
+// both absent: a name written from it into a text is then the same.
+bool SameNamed(const TZemra_BaseItem *A, const TZemra_BaseItem *B, const TZemra_ItemClass *AClass)
+{
+    if (!A || !B)
+        return !A && !B;
+    return A->ClassType() == AClass && B->ClassType() == AClass && A->Name() == B->Name()
+        && A->Schema() == B->Schema();
+}
+
+// Every value TZemra_Column::GetSQL_AddBase (without a new type) and
+// GetSQL_AfterAdd read: the column's name, its table's bracketed full name,
+// the type text (formula, user type name or own type), identity, collation,
+// nullability, row guid, and the bound rule's and default's full names.
+// Keep this list in step with those functions (sql_tables.cpp).
+bool SameColumnInputs(const TZemra_Column *A, const TZemra_Column *B)
+{
+    if (A->Name() != B->Name() || A->Formula() != B->Formula() || A->Type() != B->Type() || A->Len() != B->Len()
+        || A->Scale() != B->Scale() || A->IdentitySeed() != B->IdentitySeed()
+        || A->IdentityIncrement() != B->IdentityIncrement() || A->NotForReplication() != B->NotForReplication()
+        || A->Nullable() != B->Nullable() || A->IsRowGuid() != B->IsRowGuid() || A->Collation() != B->Collation())
+        return false;
+    const TZemra_UserDefinedDataType *ua = A->UDDataType();
+    const TZemra_UserDefinedDataType *ub = B->UDDataType();
+    if ((ua == nullptr) != (ub == nullptr) || (ua && ua->Name() != ub->Name()))
+        return false;
+    return SameNamed(A->Rule(), B->Rule(), &TZemra_Rule::StaticClass)
+        && SameNamed(A->Default(), B->Default(), &TZemra_Default::StaticClass)
+        && SameNamed(A->Table(), B->Table(), &TZemra_Table::StaticClass);
+}
+
+} // namespace
+
+bool IdenticalTextInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    // Only the exact class: a subclass may write its texts otherwise.
+    if (!A || !B || A->ClassType() != &TZemra_Column::StaticClass || B->ClassType() != &TZemra_Column::StaticClass)
+        return false;
+    return SameColumnInputs(static_cast<const TZemra_Column *>(A), static_cast<const TZemra_Column *>(B));
+}
+
+bool SameSQLTexts(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    return IdenticalTextInputs(A, B)
+        || (IsSameSQLs(A->SQL_Create(), B->SQL_Create()) && IsSameSQLs(A->SQL_AfterCreate(), B->SQL_AfterCreate()));
+}
+
 bool TZemra_BaseItem::IsEqualTo(const TZemra_BaseItem *AItem) const
 {
     if (AItem == this)
         return true;
     return Cached(this, AItem, true, [&] {
         return CommonPartHolds(this, AItem) && ChildrenFoundEqual(this, AItem) && SameFlags(this, AItem)
-            && IsSameSQLs(SQL_Create(), AItem->SQL_Create())
-            && IsSameSQLs(SQL_AfterCreate(), AItem->SQL_AfterCreate());
+            && SameSQLTexts(this, AItem);
     });
 }
 

@@ -23,6 +23,18 @@ QString Zemra_EqualityDesc(int AState);
 // count. Blanks, tabs and empty lines do count.
 bool IsSameSQLs(const QString &A, const QString &B);
 
+class TZemra_BaseItem;
+
+// True only when the create and after-create texts of the two items are
+// the same without generating them: both are plain columns of plain tables
+// and every value the column texts are built from is identical (letter
+// case included). False says nothing; SameSQLTexts then compares the texts.
+bool IdenticalTextInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B);
+
+// The text part of the base rule: SQL_Create and SQL_AfterCreate of the
+// two items are the same by IsSameSQLs.
+bool SameSQLTexts(const TZemra_BaseItem *A, const TZemra_BaseItem *B);
+
 // While one of these lives, every equality answer is remembered per pair of
 // items, so that a subtree compared for its parent's row is not compared
 // again for its own row. Only for walks during which no tree changes.

@@ -1,0 +1,193 @@
+// The text part of equality: the shortcut that answers "same texts" for
+// columns without generating them must agree with comparing the generated
+// texts, on many generated pairs of columns.
+#include "model/equality.h"
+#include "support/trees.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace zemra::model;
+using namespace zemra::viewer::test;
+
+namespace {
+
+// Everything a column's texts may be built from, and what surrounds it.
+struct ColumnSpec
+{
+    QString Table, TableSchema, Name, Formula, Collation, UDType, Rule, RuleSchema, Default, DefaultSchema;
+    TZemra_DataType Type = s_dt_Int;
+    int Len = 0, Scale = 0, Seed = 0, Increment = 0;
+    bool NotForReplication = false, Nullable = true, RowGuid = false;
+};
+
+// Pools with letter-case, blank and line-break variants of one another, so
+// that many pairs are identical, many differ only where the text rule
+// forgives it, and many really differ.
+const QStringList Tables{"T", "t", "T]x", "T x"};
+const QStringList Schemas{"dbo", "DBO", "Sales", ""};
+const QStringList Names{"Col1", "col1", "COL1", "Col]1", "Order", "Col 1"};
+const QStringList Formulas{"",           "([a]+[b])",     "([A]+[B])", "([a] + [b])", "([a]\r\n+[b])",
+                           "([a]\n+[b])", "([a]\r+[b])", "([a]+[b])\r\n", "([a]+[b])\n\n"};
+const QStringList Collations{"", "Latin1_General_CI_AS", "latin1_general_ci_as", "Latin1_General_CI_AS "};
+const QStringList UDTypes{"", "", "Money2", "MONEY2", "Money 2"};
+const QStringList RefNames{"", "", "R1", "r1", "R 1", "R]1"};
+const QList<TZemra_DataType> Types{s_dt_Int, s_dt_nVarChar, s_dt_Decimal, s_dt_DateTime2, s_dt_BigInt};
+
+constexpr int FieldCount = 17;
+
+void Draw(ColumnSpec &s, int AField, QRandomGenerator &r)
+{
+    auto pick = [&r](const QStringList &l) { return l[int(r.bounded(l.size()))]; };
+    switch (AField) {
+    case 0: s.Table = pick(Tables); break;
+    case 1: s.TableSchema = pick(Schemas); break;
+    case 2: s.Name = pick(Names); break;
+    case 3: s.Formula = pick(Formulas); break;
+    case 4: s.Collation = pick(Collations); break;
+    case 5: s.UDType = pick(UDTypes); break;
+    case 6: s.Rule = pick(RefNames); break;
+    case 7: s.RuleSchema = pick(Schemas); break;
+    case 8: s.Default = pick(RefNames); break;
+    case 9: s.DefaultSchema = pick(Schemas); break;
+    case 10: s.Type = Types[int(r.bounded(Types.size()))]; break;
+    case 11: s.Len = QList<int>{0, 4, 100}[int(r.bounded(3))]; break;
+    case 12: s.Scale = int(r.bounded(3)); break;
+    case 13: s.Seed = int(r.bounded(2)); s.Increment = int(r.bounded(3)) - 1; break;
+    case 14: s.NotForReplication = r.bounded(2) == 1; break;
+    case 15: s.Nullable = r.bounded(2) == 1; break;
+    case 16: s.RowGuid = r.bounded(2) == 1; break;
+    }
+}
+
+template <class T>
+T *Adopt(TZemra_BaseItem *AParent, std::unique_ptr<T> AItem)
+{
+    T *r = AItem.get();
+    r->SetParent(AParent);
+    AParent->Add(std::move(AItem));
+    return r;
+}
+
+// A database holding one table with the column; the rule, default and user
+// type the column refers to live in the database's groups.
+TZemra_Column *Build(TZemra_BaseItem *ADb, const ColumnSpec &s)
+{
+    TZemra_Table *t = AddTable(ADb, s.Table, {});
+    t->SetSchema(s.TableSchema);
+    TZemra_Column *c = t->Columns()->AddNew<TZemra_Column>(s.Name);
+    c->SetType(s.Type);
+    c->SetLen(s.Len);
+    c->SetScale(s.Scale);
+    c->SetFormula(s.Formula);
+    c->SetCollation(s.Collation);
+    c->SetIdentitySeed(s.Seed);
+    c->SetIdentityIncrement(s.Increment);
+    c->SetNotForReplication(s.NotForReplication);
+    c->SetNullable(s.Nullable);
+    c->SetIsRowGuid(s.RowGuid);
+    if (!s.UDType.isEmpty())
+        c->SetUDDataType(AddType(ADb, s.UDType, s_dt_Int, 4, QString()));
+    if (!s.Default.isEmpty())
+        c->SetDefault(Adopt(ADb->Items(0), TZemra_BaseItem::Create<TZemra_Default>(s.Default, s.DefaultSchema)));
+    if (!s.Rule.isEmpty())
+        c->SetRule(Adopt(ADb->Items(1), TZemra_BaseItem::Create<TZemra_Rule>(s.Rule, s.RuleSchema)));
+    return c;
+}
+
+bool SlowSame(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    return IsSameSQLs(A->SQL_Create(), B->SQL_Create()) && IsSameSQLs(A->SQL_AfterCreate(), B->SQL_AfterCreate());
+}
+
+QByteArray Texts(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    auto show = [](QString s) { return s.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n")); };
+    return (show(A->SQL_Create() + u'|' + A->SQL_AfterCreate()) + QLatin1String("  vs  ")
+            + show(B->SQL_Create() + u'|' + B->SQL_AfterCreate()))
+        .toUtf8();
+}
+
+} // namespace
+
+class TestSqlTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void shortcutAgreesWithTexts_data();
+    void shortcutAgreesWithTexts();
+    void tablesAndProcedures();
+};
+
+void TestSqlTexts::shortcutAgreesWithTexts_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 7u, 2024u, 99991u})
+        QTest::newRow(QByteArray::number(seed).constData()) << seed;
+}
+
+void TestSqlTexts::shortcutAgreesWithTexts()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator r(seed);
+    int shortcut = 0, forgiven = 0, different = 0;
+    for (int n = 0; n < 3000; ++n) {
+        ColumnSpec a;
+        for (int f = 0; f < FieldCount; ++f)
+            Draw(a, f, r);
+        ColumnSpec b = a;
+        // Half the pairs are built from one description; the others differ
+        // in one to three values, drawn again from the same pools.
+        if (r.bounded(2) == 1)
+            for (int k = 0, m = 1 + int(r.bounded(3)); k < m; ++k)
+                Draw(b, int(r.bounded(FieldCount)), r);
+        auto dbA = NewDatabase(QStringLiteral("A"));
+        auto dbB = NewDatabase(QStringLiteral("B"));
+        const TZemra_Column *ca = Build(dbA.get(), a);
+        const TZemra_Column *cb = Build(dbB.get(), b);
+        const bool slow = SlowSame(ca, cb);
+        const bool fast = IdenticalTextInputs(ca, cb);
+        QVERIFY2(!fast || slow, Texts(ca, cb).constData());
+        QCOMPARE(IdenticalTextInputs(cb, ca), fast);
+        QCOMPARE(SameSQLTexts(ca, cb), slow);
+        QCOMPARE(SameSQLTexts(cb, ca), slow);
+        shortcut += fast;
+        forgiven += !fast && slow;
+        different += !slow;
+    }
+    // All three kinds of pair occur, so the agreement above means something.
+    QVERIFY(shortcut > 300);
+    QVERIFY(forgiven > 100);
+    QVERIFY(different > 300);
+}
+
+// Items other than plain columns never take the shortcut: their texts are
+// compared, whatever they hold.
+void TestSqlTexts::tablesAndProcedures()
+{
+    auto dbA = NewDatabase(QStringLiteral("A"));
+    auto dbB = NewDatabase(QStringLiteral("B"));
+    TZemra_Table *ta = AddTable(dbA.get(), QStringLiteral("T"), {QStringLiteral("Id")});
+    TZemra_Table *tb = AddTable(dbB.get(), QStringLiteral("T"), {QStringLiteral("Id")});
+    QVERIFY(IdenticalTextInputs(ta->Columns()->Items(0), tb->Columns()->Items(0)));
+    QVERIFY(!IdenticalTextInputs(ta, tb));
+    QVERIFY(!IdenticalTextInputs(ta->Columns(), tb->Columns()));
+    QVERIFY(SameSQLTexts(ta, tb));
+
+    TZemra_Procedure *pa = AddProcedure(dbA.get(), QStringLiteral("P"), QStringLiteral("select 1\r\n"));
+    TZemra_Procedure *pb = AddProcedure(dbB.get(), QStringLiteral("P"), QStringLiteral("SELECT 1"));
+    QVERIFY(!IdenticalTextInputs(pa, pb));
+    QVERIFY(SameSQLTexts(pa, pb));
+    pb->SetSQL_Create(QStringLiteral("select  1"));
+    QVERIFY(!SameSQLTexts(pa, pb));
+
+    // A column whose table's name differs only in letter case has other
+    // texts to the letter, which the text rule forgives.
+    tb->SetName(QStringLiteral("t"));
+    QVERIFY(!IdenticalTextInputs(ta->Columns()->Items(0), tb->Columns()->Items(0)));
+    QVERIFY(SameSQLTexts(ta->Columns()->Items(0), tb->Columns()->Items(0)));
+    QVERIFY(tb->IsEqualTo(ta));
+}
+
+QTEST_GUILESS_MAIN(TestSqlTexts)
+#include "tst_sqltexts.moc"
