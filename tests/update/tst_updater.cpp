@@ -104,6 +104,67 @@ void AddTypeScript(TZemra_SQLServer *ADb, TScriptCallType ACallType, const QStri
     group->AddChild(std::move(script));
 }
 
+// A richer pair: a rule that differs and a new one, a new table with a
+// foreign key to it, a foreign key of the base's own, an object for its own
+// transaction, an after-update procedure with a statement and both type
+// scripts.
+void AddRichParts(Trees &t)
+{
+    AddRule(t.Base.get(), QStringLiteral("R_Diff"), QStringLiteral("CREATE RULE [dbo].[R_Diff] AS @v > 0"));
+    AddRule(t.Current.get(), QStringLiteral("R_Diff"), QStringLiteral("CREATE RULE [dbo].[R_Diff] AS @v > 1"));
+    AddRule(t.Current.get(), QStringLiteral("R_New"), QStringLiteral("CREATE RULE [dbo].[R_New] AS @v < 9"));
+    TZemra_Column *bid = dynamic_cast<TZemra_Column *>(t.BaseOrders->Columns()->Items(0));
+    AddForeignKey(t.Base.get(), QStringLiteral("FK_Own"), t.BaseOrders, {bid}, t.BaseOrders, {bid},
+                  QStringLiteral("ALTER TABLE [dbo].[Orders] ADD CONSTRAINT FK_Own FOREIGN KEY (Id)"));
+    TZemra_Table *customers = AddTable(t.Current.get(), QStringLiteral("Customers"));
+    TZemra_Column *cid = AddColumn(customers, QStringLiteral("Id"), s_dt_Int, 0, true);
+    TZemra_Column *ocust = AddColumn(t.Orders, QStringLiteral("CustId"), s_dt_Int);
+    AddForeignKey(t.Current.get(), QStringLiteral("FK_Orders"), t.Orders, {ocust}, customers, {cid},
+                  QStringLiteral("ALTER TABLE [dbo].[Orders] ADD CONSTRAINT FK_Orders FOREIGN KEY (CustId)"));
+    TZemra_Procedure *late = AddProcedure(t.Current.get(), QStringLiteral("P_Late"),
+                                          QStringLiteral("CREATE PROCEDURE P_Late AS SELECT 3"));
+    late->SetAuxiliary_DoInNewTran(true);
+    TZemra_Procedure *newTran = AddProcedure(t.Current.get(), QStringLiteral("spAux_DoInNewTran_1"), QString());
+    newTran->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoInNewTran));
+    auto *list = dynamic_cast<TZemra_AuxiliaryInfo_DoInNewTran *>(newTran->AuxiliaryInfo());
+    list->Entry(list->Add(QStringLiteral("dbo"), QStringLiteral("P_Late"))).Item = late;
+    TZemra_Procedure *after = AddProcedure(t.Current.get(), QStringLiteral("spAux_DoAfterUpdate_1"), QString());
+    after->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoAfterUpdate));
+    dynamic_cast<TZemra_AuxiliaryInfo_DoAfterUpdate *>(after->AuxiliaryInfo())->Add(QStringLiteral("UPDATE Orders SET Qty = 0"));
+    AddTypeScript(t.Current.get(), sctBeforeCreate, QStringLiteral("PRINT 'before'"));
+    AddTypeScript(t.Current.get(), sctAfterCreate, QStringLiteral("PRINT 'after'"));
+}
+
+// The answers the richer pair needs besides the basics.
+void RichAnswers(FakeServer &AServer)
+{
+    AServer.OnContains("set @Name = 'R_Diff'").Returns("Name", {{"R_Diff_1"}});
+    AServer.OnMatch("^Exec __Updater__").Returns("M", {{QString()}});
+    AServer.OnContains("Select Res = @Res").Returns("Res", {{0}});
+}
+
+// A primary key of ATable on AColumns, clustered.
+TZemra_PrimaryKey *AddPrimaryKey(TZemra_Table *ATable, const QString &AName, const TZemra_ColumnArray &AColumns)
+{
+    auto k = TZemra_BaseItem::Create<TZemra_PrimaryKey>(AName, QStringLiteral("dbo"));
+    k->SetColumns(AColumns);
+    k->SetClustered(true);
+    k->SetParent(ATable);
+    TZemra_PrimaryKey *r = k.get();
+    ATable->SetItems(TZemra_Table::PrimaryKeySlot, std::move(k));
+    return r;
+}
+
+// The log records whose error is set, as "command|error".
+QStringList Errors(const TZemra_Database &ADb)
+{
+    QStringList r;
+    for (int i = 0; i < ADb.SQLSaver().Count(); ++i)
+        if (const auto *rec = ADb.SQLSaver().Items(i); !rec->Error().isEmpty())
+            r << rec->CommandText() + u'|' + rec->Error();
+    return r;
+}
+
 QString LastRecord(const TZemra_Database &ADb)
 {
     const auto *rec = ADb.SQLSaver().Last();
@@ -120,12 +181,21 @@ private slots:
     void wholeRun();
     void exclusiveOpenFails();
     void serverErrorRollsBack();
+    void failureInPhase_data();
+    void failureInPhase();
+    void stoppedScriptFailsRun_data();
+    void stoppedScriptFailsRun();
+    void foreignKeysSkipped_data();
+    void foreignKeysSkipped();
+    void collidingObjectsTakeFreeNames();
+    void rebuildKeepsData();
     void noFreeNameFunction();
     void duplicateKeyIsLogged();
     void renameItem();
     void changeExistedNotEqualNames();
     void completingTableStopsAtFailure();
     void phasesInOrder();
+    void errorAfterCommitKeepsChanges_data();
     void errorAfterCommitKeepsChanges();
     void stopBeforeFirstChange();
     void laterStopIsIgnored();
@@ -214,6 +284,218 @@ void TestUpdater::serverErrorRollsBack()
              QStringLiteral("-- Programmer Message ...|(J_Idx = 5)And(Part = 8) Add Other Objects Of New Database(Updating Tables)"));
     // The free-name function is dropped on the way out.
     QVERIFY(server.Statements().filter(QStringLiteral("DROP FUNCTION [dbo].[fnUpdater_GetNewName]")).size() == 1);
+}
+
+// A failure in any phase before the commit: everything is rolled back, no
+// commit is sent, and the last log record names the item, phase and text.
+void TestUpdater::failureInPhase_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<bool>("raises");
+    QTest::addColumn<QString>("record");
+    auto row = [](const char *name, const char *failing, bool raises, int idx, int part) {
+        QTest::newRow(name) << QString::fromLatin1(failing) << raises
+                            << QStringLiteral("-- Programmer Message ...|(J_Idx = %1)And(Part = %2) %3")
+                                   .arg(idx).arg(part).arg(UpdatePhaseText(part));
+    };
+    row("0 before-load script", "PRINT 'loading'", true, 0, 0);
+    row("1 auxiliary table", "CREATE TABLE ##AuxiliaryTable", true, 0, 1);
+    row("1 before-update procedure", "Exec [dbo].[spAux_DoBeforeUpdate_1]", true, 0, 1);
+    row("1 before-create script", "PRINT 'before'", true, 0, 1);
+    row("2 name-proposal function", "Select Err = @@Error", true, 0, 2);
+    row("3 drop", "DROP CONSTRAINT FK_Own", true, 5, 3);
+    row("4 rename", "sp_rename N'[dbo].[R_Diff]'", false, 1, 4);
+    row("6 new rule", "CREATE RULE [dbo].[R_New]", true, 1, 6);
+    row("8 new table", "CREATE TABLE [dbo].[Customers]", true, 5, 8);
+    row("8 rebuild", "CREATE TABLE [dbo].[Temp_Orders_]", true, 3, 8);
+    row("10 own procedure", "CREATE PROCEDURE P_Own AS SELECT 1", true, 4, 10);
+    row("11 relateds check", "Exec __Updater__ForeignKey_RelatedChecker '[dbo].[Orders]', 'CustId'", true, 6, 11);
+    row("11 data check", "d.[CustId] = m.[Id]", true, 6, 11);
+    row("11 foreign key", "ADD CONSTRAINT FK_Orders", true, 6, 11);
+    row("12 own foreign key", "ADD CONSTRAINT FK_Own", true, 5, 12);
+    row("13 after-update statement", "UPDATE Orders SET Qty = 0", true, 0, 13);
+    row("13 after-create script", "PRINT 'after'", true, 0, 13);
+}
+
+void TestUpdater::failureInPhase()
+{
+    QFETCH(QString, failing);
+    QFETCH(bool, raises);
+    QFETCH(QString, record);
+    FakeServer server;
+    server.OnContains(failing).Fails(QStringLiteral("Server says no."));
+    ServerBasics(server);
+    RichAnswers(server);
+    Trees t;
+    AddRichParts(t);
+    zemra::viewer::TZemra_ViewerInfo v;
+    v.SQL_BeforeLoadDatabase = QStringLiteral("PRINT 'loading'");
+    t.Base->SetViewerInfo(&v);
+    t.Base->SetRunBeforeLoadScript(true);
+    QString raised;
+    try {
+        QVERIFY(!Update(*t.Base, *t.Current));
+    } catch (const zemra::db::EDbError &e) {
+        raised = e.Message();
+    }
+    t.Base->SetViewerInfo(nullptr);
+    QCOMPARE(raised, raises ? QStringLiteral("Server says no.") : QString());
+    const QStringList trace = server.Trace();
+    QCOMPARE(trace.mid(trace.size() - 2), QStringList({"rollback", "close"}));
+    QVERIFY(!trace.contains(QStringLiteral("commit")));
+    QCOMPARE(trace.count(QStringLiteral("begin")), 1);
+    QCOMPARE(LastRecord(*t.Base), record);
+    // Nothing meant for after the commit was sent.
+    QVERIFY(trace.filter(QStringLiteral("CREATE PROCEDURE P_Late")).isEmpty());
+}
+
+// A statement whose script stops at a command line it does not know was not
+// sent in full: the run fails and is rolled back instead of committing.
+void TestUpdater::stoppedScriptFailsRun_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("record");
+    QTest::newRow("8 new procedure") << "new" << "(J_Idx = 5)And(Part = 8) " + UpdatePhaseText(8);
+    QTest::newRow("10 own procedure") << "own" << "(J_Idx = 4)And(Part = 10) " + UpdatePhaseText(10);
+    QTest::newRow("1 before-update procedure") << "before" << "(J_Idx = 0)And(Part = 1) " + UpdatePhaseText(1);
+}
+
+void TestUpdater::stoppedScriptFailsRun()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, record);
+    FakeServer server;
+    ServerBasics(server);
+    Trees t;
+    const QString text = QStringLiteral("CREATE PROCEDURE %1 AS\r\n--<Command> Frobnicate\r\nSELECT 1");
+    if (where == QLatin1String("new"))
+        AddProcedure(t.Current.get(), QStringLiteral("P_New"), text.arg(QStringLiteral("P_New")));
+    else if (where == QLatin1String("own"))
+        t.Base->Items(4)->SetSQL_Create(text.arg(QStringLiteral("P_Own")));
+    else
+        t.Before->SetSQL_Create(text.arg(t.Before->Name()));
+    QVERIFY(!Update(*t.Base, *t.Current));
+    const QStringList trace = server.Trace();
+    QCOMPARE(trace.mid(trace.size() - 2), QStringList({"rollback", "close"}));
+    QVERIFY(!trace.contains(QStringLiteral("commit")));
+    QCOMPARE(LastRecord(*t.Base), QStringLiteral("-- Programmer Message ...|") + record);
+}
+
+// Foreign keys that cannot be made are left out with their message block;
+// the update still commits.
+void TestUpdater::foreignKeysSkipped_data()
+{
+    QTest::addColumn<QString>("checkPiece");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("answer");
+    QTest::addColumn<QString>("skipped");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("message");
+    const QString fkOrders = QStringLiteral("ALTER TABLE [dbo].[Orders] ADD CONSTRAINT FK_Orders FOREIGN KEY (CustId)");
+    const QString fkOwn = QStringLiteral("ALTER TABLE [dbo].[Orders] ADD CONSTRAINT FK_Own FOREIGN KEY (Id)");
+    QTest::newRow("11 relateds missing")
+        << "'[dbo].[Orders]', 'CustId'" << "M" << QVariant(QStringLiteral("Table [dbo].[Customers]")) << fkOrders
+        << "Foreign key [FK_Orders]not created becoause Table [dbo].[Customers] not exists in new arrangement!"
+        << "Table [dbo].[Customers] not exists in new arrangement!";
+    QTest::newRow("11 broken data") << "d.[CustId] = m.[Id]" << "Res" << QVariant(1) << fkOrders
+                                    << "There is some data that not exists in base table!"
+                                    << "There is some data that not exists in base table!";
+    QTest::newRow("12 relateds missing")
+        << "'[dbo].[Orders]', 'Id'" << "M" << QVariant(QStringLiteral(" Column [dbo].[Orders].[Id]")) << fkOwn
+        << "Foreign key [FK_Own]not created becoause  Column [dbo].[Orders].[Id] not exists in new arrangement!"
+        << " Column [dbo].[Orders].[Id] not exists in new arrangement!";
+    QTest::newRow("12 broken data") << "d.[Id] = m.[Id]" << "Res" << QVariant(1) << fkOwn
+                                    << "There is some data that not exists in base table!"
+                                    << "There is some data that not exists in base table!";
+}
+
+void TestUpdater::foreignKeysSkipped()
+{
+    QFETCH(QString, checkPiece);
+    QFETCH(QString, field);
+    QFETCH(QVariant, answer);
+    QFETCH(QString, skipped);
+    QFETCH(QString, error);
+    QFETCH(QString, message);
+    FakeServer server;
+    server.OnContains(checkPiece).Returns(field, {{answer}});
+    ServerBasics(server);
+    RichAnswers(server);
+    Trees t;
+    AddRichParts(t);
+    QVERIFY(Update(*t.Base, *t.Current));
+    const QStringList trace = server.Trace();
+    QVERIFY(trace.contains(QStringLiteral("commit")));
+    QVERIFY(!trace.contains(QStringLiteral("rollback")));
+    // The key is not sent; the other one is.
+    QCOMPARE(trace.filter(skipped).size(), 0);
+    const QString other = skipped.contains(QLatin1String("FK_Own")) ? QStringLiteral("ADD CONSTRAINT FK_Orders")
+                                                                     : QStringLiteral("ADD CONSTRAINT FK_Own");
+    QCOMPARE(trace.filter(other).size(), 1);
+    QCOMPARE(Errors(*t.Base), QStringList{zemra::db::TSQLSaver::MessageBlock(message, skipped) + u'|' + error});
+}
+
+// Objects in the way move to names the server proposes: a differing rule
+// (phase 4), a base table whose name the reference uses for a column
+// (phase 7), and keys whose names are taken (the name-proposal function).
+void TestUpdater::collidingObjectsTakeFreeNames()
+{
+    FakeServer server;
+    ServerBasics(server);
+    RichAnswers(server);
+    server.OnContains("set @Name = 'Archive'").Returns("Name", {{"Archive_1"}});
+    server.OnContains("('dbo', 'PK_Orders')").Returns("Name", {{"PK_Orders_2"}});
+    server.OnContains("('dbo', 'PK_Archive')").Returns("Name", {{"PK_Archive_1"}});
+    Trees t;
+    AddRichParts(t);
+    TZemra_Table *archive = AddTable(t.Base.get(), QStringLiteral("Archive"));
+    AddPrimaryKey(archive, QStringLiteral("PK_Archive"), {AddColumn(archive, QStringLiteral("No"), s_dt_Int, 0, true)});
+    AddColumn(dynamic_cast<TZemra_Table *>(t.Current->FindItem(QStringLiteral("Customers"), QString(), nullptr)),
+              QStringLiteral("Archive"), s_dt_Int);
+    AddPrimaryKey(t.Orders, QStringLiteral("PK_Orders"),
+                  {dynamic_cast<TZemra_Column *>(t.Orders->Columns()->Items(0))});
+    QVERIFY(Update(*t.Base, *t.Current));
+    QStringList moved;
+    for (const QString &st : server.Statements())
+        if (st.startsWith(QLatin1String("EXEC sp_rename")) || st.contains(QLatin1String("PRIMARY KEY")))
+            moved << st.trimmed();
+    QCOMPARE(moved, QStringList({"EXEC sp_rename N'[dbo].[R_Diff]', N'R_Diff_1', N'object'",
+                                 "EXEC sp_rename N'[dbo].[Archive]', N'Archive_1', N'object'",
+                                 "SET ARITHABORT ON\r\n SET QUOTED_IDENTIFIER ON\r\n SET ANSI_NULLS ON\r\n"
+                                 " Exec('ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [PK_Orders_2] PRIMARY KEY CLUSTERED (\r\n"
+                                 "   [Id]\r\n ) ON [PRIMARY]')",
+                                 "SET ARITHABORT ON\r\n SET QUOTED_IDENTIFIER ON\r\n SET ANSI_NULLS ON\r\n"
+                                 " Exec('ALTER TABLE [dbo].[Archive_1] ADD CONSTRAINT [PK_Archive_1] PRIMARY KEY CLUSTERED (\r\n"
+                                 "   [No]\r\n ) ON [PRIMARY]')"}));
+    QCOMPARE(archive->Name(), QStringLiteral("Archive_1"));
+    QCOMPARE(t.Orders->PrimaryKey()->Name(), QStringLiteral("PK_Orders_2"));
+}
+
+// A table whose column types changed is rebuilt inside the run: the old
+// rows are copied with casts where the types differ, a new NOT NULL column
+// is filled through a nullable step, and the keys follow the rebuild.
+void TestUpdater::rebuildKeepsData()
+{
+    FakeServer server;
+    ServerBasics(server);
+    std::unique_ptr<TZemra_SQLServer> base = NewDatabase(QStringLiteral("Shop"));
+    std::unique_ptr<TZemra_SQLServer> current = NewDatabase(QStringLiteral("Ref"));
+    base->SetConnectionString(kCs);
+    TZemra_Table *b = AddTable(base.get(), QStringLiteral("Orders"));
+    AddPrimaryKey(b, QStringLiteral("PK_Orders"), {AddColumn(b, QStringLiteral("Id"), s_dt_Int, 0, true)});
+    AddColumn(b, QStringLiteral("Qty"), s_dt_SmallInt);
+    AddColumn(b, QStringLiteral("Note"), s_dt_VarChar, 10);
+    TZemra_Table *c = AddTable(current.get(), QStringLiteral("Orders"));
+    AddPrimaryKey(c, QStringLiteral("PK_Orders"), {AddColumn(c, QStringLiteral("Id"), s_dt_Int, 0, true)});
+    AddColumn(c, QStringLiteral("Qty"), s_dt_Int);
+    AddColumn(c, QStringLiteral("Note"), s_dt_VarChar, 20);
+    AddColumn(c, QStringLiteral("Code"), s_dt_Int, 0, true);
+    QVERIFY(Update(*base, *current));
+    const QString text = TraceText(server);
+    const QString golden = ReadGolden(QStringLiteral("update_rebuild_trace.txt")).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text != golden)
+        WriteActual(QStringLiteral("update_rebuild_trace.txt"), text);
+    QCOMPARE(text, golden);
 }
 
 void TestUpdater::noFreeNameFunction()
@@ -345,35 +627,21 @@ void TestUpdater::phasesInOrder()
 {
     FakeServer server;
     ServerBasics(server);
-    server.OnContains("set @Name = 'R_Diff'").Returns("Name", {{"R_Diff_1"}});
-    server.OnMatch("^Exec __Updater__").Returns("M", {{QString()}});
-    server.OnContains("Select Res = @Res").Returns("Res", {{0}});
+    RichAnswers(server);
     Trees t;
-    AddRule(t.Base.get(), QStringLiteral("R_Diff"), QStringLiteral("CREATE RULE [dbo].[R_Diff] AS @v > 0"));
-    AddRule(t.Current.get(), QStringLiteral("R_Diff"), QStringLiteral("CREATE RULE [dbo].[R_Diff] AS @v > 1"));
-    AddRule(t.Current.get(), QStringLiteral("R_New"), QStringLiteral("CREATE RULE [dbo].[R_New] AS @v < 9"));
-    TZemra_Table *customers = AddTable(t.Current.get(), QStringLiteral("Customers"));
-    TZemra_Column *cid = AddColumn(customers, QStringLiteral("Id"), s_dt_Int, 0, true);
-    TZemra_Column *ocust = AddColumn(t.Orders, QStringLiteral("CustId"), s_dt_Int);
-    AddForeignKey(t.Current.get(), QStringLiteral("FK_Orders"), t.Orders, {ocust}, customers, {cid},
-                  QStringLiteral("ALTER TABLE [dbo].[Orders] ADD CONSTRAINT FK_Orders FOREIGN KEY (CustId)"));
-    TZemra_Procedure *late = AddProcedure(t.Current.get(), QStringLiteral("P_Late"),
-                                          QStringLiteral("CREATE PROCEDURE P_Late AS SELECT 3"));
-    late->SetAuxiliary_DoInNewTran(true);
-    TZemra_Procedure *newTran = AddProcedure(t.Current.get(), QStringLiteral("spAux_DoInNewTran_1"), QString());
-    newTran->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoInNewTran));
-    auto *list = dynamic_cast<TZemra_AuxiliaryInfo_DoInNewTran *>(newTran->AuxiliaryInfo());
-    list->Entry(list->Add(QStringLiteral("dbo"), QStringLiteral("P_Late"))).Item = late;
-    TZemra_Procedure *after = AddProcedure(t.Current.get(), QStringLiteral("spAux_DoAfterUpdate_1"), QString());
-    after->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoAfterUpdate));
-    dynamic_cast<TZemra_AuxiliaryInfo_DoAfterUpdate *>(after->AuxiliaryInfo())->Add(QStringLiteral("UPDATE Orders SET Qty = 0"));
-    AddTypeScript(t.Current.get(), sctBeforeCreate, QStringLiteral("PRINT 'before'"));
-    AddTypeScript(t.Current.get(), sctAfterCreate, QStringLiteral("PRINT 'after'"));
+    AddRichParts(t);
 
     QVERIFY(Update(*t.Base, *t.Current));
     const QStringList trace = server.Trace();
-    const QStringList pieces{"PRINT 'before'",
+    // The "Before Create" script follows the auxiliary table and the
+    // before-update procedure and comes before the first change; the
+    // "After Create" script follows the after-update statements and is the
+    // last change inside the transaction.
+    const QStringList pieces{"CREATE TABLE ##AuxiliaryTable",
+                             "Exec [dbo].[spAux_DoBeforeUpdate_1]",
+                             "PRINT 'before'",
                              "Create Function [dbo]",
+                             "DROP CONSTRAINT FK_Own",
                              "EXEC sp_rename N'[dbo].[R_Diff]', N'R_Diff_1', N'object'",
                              "CREATE RULE [dbo].[R_Diff] AS @v > 1",
                              "CREATE RULE [dbo].[R_New] AS @v < 9",
@@ -383,6 +651,7 @@ void TestUpdater::phasesInOrder()
                              "Exec __Updater__ForeignKey_RelatedChecker '[dbo].[Orders]', 'CustId'",
                              "Select Res = @Res",
                              "ADD CONSTRAINT FK_Orders FOREIGN KEY",
+                             "ADD CONSTRAINT FK_Own FOREIGN KEY",
                              "UPDATE Orders SET Qty = 0",
                              "PRINT 'after'",
                              "drop Procedure __Updater__ForeignKey_RelatedChecker",
@@ -400,31 +669,46 @@ void TestUpdater::phasesInOrder()
     }
     // Marked objects wait for their own step; the new rules are created wrapped.
     QCOMPARE(trace.filter(QStringLiteral("CREATE PROCEDURE P_Late")).size(), 1);
-    QCOMPARE(trace[at[4] - 1], QStringLiteral("[tran] BEGIN TRANSACTION"));
-    QCOMPARE(trace[at[4] + 1], QStringLiteral("[tran] COMMIT"));
+    const int newRule = pieces.indexOf(QStringLiteral("CREATE RULE [dbo].[R_New] AS @v < 9"));
+    QCOMPARE(trace[at[newRule] - 1], QStringLiteral("[tran] BEGIN TRANSACTION"));
+    QCOMPARE(trace[at[newRule] + 1], QStringLiteral("[tran] COMMIT"));
     QCOMPARE(trace.count(QStringLiteral("begin")), 1);
 }
 
 // An error after the commit reaches the caller; what was committed stays.
+// A script there that stops at an unknown command line is an error too.
+void TestUpdater::errorAfterCommitKeepsChanges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("server error") << "CREATE PROCEDURE P_Late AS SELECT 3" << "Permission denied.";
+    QTest::newRow("stopped script") << "CREATE PROCEDURE P_Late AS\r\n--<Command> Frobnicate\r\nSELECT 3"
+                                    << UpdatePhaseText(14) + QLatin1String(": ") + Zemra_ScriptStopped;
+}
+
 void TestUpdater::errorAfterCommitKeepsChanges()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, error);
     FakeServer server;
     ServerBasics(server);
-    server.OnContains("CREATE PROCEDURE P_Late").Fails("Permission denied.");
+    server.OnContains("CREATE PROCEDURE P_Late AS SELECT 3").Fails("Permission denied.");
     Trees t;
-    TZemra_Procedure *late = AddProcedure(t.Current.get(), QStringLiteral("P_Late"),
-                                          QStringLiteral("CREATE PROCEDURE P_Late AS SELECT 3"));
+    TZemra_Procedure *late = AddProcedure(t.Current.get(), QStringLiteral("P_Late"), text);
     late->SetAuxiliary_DoInNewTran(true);
     TZemra_Procedure *newTran = AddProcedure(t.Current.get(), QStringLiteral("spAux_DoInNewTran_1"), QString());
     newTran->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoInNewTran));
     auto *list = dynamic_cast<TZemra_AuxiliaryInfo_DoInNewTran *>(newTran->AuxiliaryInfo());
     list->Entry(list->Add(QStringLiteral("dbo"), QStringLiteral("P_Late"))).Item = late;
+    QString raised;
     try {
         Update(*t.Base, *t.Current);
-        QFAIL("no error");
     } catch (const zemra::db::EDbError &e) {
-        QCOMPARE(e.Message(), QStringLiteral("Permission denied."));
+        raised = e.Message();
+    } catch (const EZemra_Error &e) {
+        raised = e.Message();
     }
+    QCOMPARE(raised, error);
     const QStringList trace = server.Trace();
     QVERIFY(trace.contains(QStringLiteral("commit")));
     QVERIFY(!trace.contains(QStringLiteral("rollback")));
@@ -470,12 +754,13 @@ void TestUpdater::laterStopIsIgnored()
     t.Base->SetViewerInfo(nullptr);
 }
 
-// Equal trees: the table stays, its index and the procedure are dropped
-// and made again.
+// Equal trees: the table stays, its constraints, the foreign key and the
+// procedure are dropped and made again.
 void TestUpdater::equalTrees()
 {
     FakeServer server;
     ServerBasics(server);
+    RichAnswers(server);
     std::unique_ptr<TZemra_SQLServer> dbs[2] = {NewDatabase(QStringLiteral("Shop")), NewDatabase(QStringLiteral("Ref"))};
     for (auto &db : dbs) {
         TZemra_Table *t = AddTable(db.get(), QStringLiteral("T"));
@@ -483,15 +768,22 @@ void TestUpdater::equalTrees()
         TZemra_Index *ix = AddIndex(t, QStringLiteral("IX_T"), {id}, QStringLiteral("CREATE INDEX IX_T ON [dbo].[T] (Id)"));
         ix->SetUnique(false);
         ix->SetSQL_Drop(QStringLiteral("DROP INDEX [dbo].[T].[IX_T]"));
+        AddCheck(t, QStringLiteral("CK_T"), QStringLiteral("ALTER TABLE [dbo].[T] ADD CONSTRAINT CK_T CHECK (Id > 0)"));
         AddProcedure(db.get(), QStringLiteral("P"), QStringLiteral("CREATE PROCEDURE P AS SELECT 1"));
+        AddForeignKey(db.get(), QStringLiteral("FK_T"), t, {id}, t, {id},
+                      QStringLiteral("ALTER TABLE [dbo].[T] ADD CONSTRAINT FK_T FOREIGN KEY (Id)"));
     }
     dbs[0]->SetConnectionString(kCs);
     QVERIFY(Update(*dbs[0], *dbs[1]));
     const QStringList sent = server.Statements();
-    QVERIFY(sent.filter(QStringLiteral("CREATE TABLE [dbo]")).isEmpty());
-    const QList<int> at = PositionsIn(server.Trace(), {"DROP PROCEDURE P", "DROP INDEX [dbo].[T].[IX_T]",
+    for (const char *tableChange : {"CREATE TABLE [dbo]", "DROP TABLE [dbo]", "ALTER COLUMN", "sp_rename"})
+        QVERIFY2(sent.filter(QLatin1String(tableChange)).isEmpty(), tableChange);
+    const QList<int> at = PositionsIn(server.Trace(), {"DROP CONSTRAINT FK_T", "DROP PROCEDURE P",
+                                                        "DROP CONSTRAINT [CK_T]\r\nDROP INDEX [dbo].[T].[IX_T]",
                                                         "CREATE PROCEDURE P AS SELECT 1",
-                                                        "CREATE INDEX IX_T ON [dbo].[T] (Id)", "commit"});
+                                                        "CREATE INDEX IX_T ON [dbo].[T] (Id)",
+                                                        "ADD CONSTRAINT CK_T CHECK (Id > 0)",
+                                                        "ADD CONSTRAINT FK_T FOREIGN KEY (Id)", "commit"});
     for (int i = 1; i < at.size(); ++i)
         QVERIFY(at[i - 1] >= 0 && at[i] > at[i - 1]);
 }

@@ -70,7 +70,8 @@ bool DoBeforeUpdateObjects(TZemra_SQLServer &ABase, TZemra_Database &ANewDatabas
         if (!proc || !TakesPart(*proc, AInTran, false))
             continue;
         ReportProgress(ABase, UpdatingTitle(ABase), proc, AProcessedCount);
-        RunWrapped(ABase, *proc, AInTran);
+        if (!RunWrapped(ABase, *proc, AInTran))
+            return false;
     }
     return true;
 }

@@ -26,7 +26,7 @@ QString AuxiliaryWrapperSQL(const model::TZemra_BaseItem &AProc, const QString &
 // The before-update procedures of ANewDatabase, in list order, each run in
 // its wrapper on ABase. Inside the transaction (AInTran) those marked for
 // a transaction of their own are left for the run after the commit, which
-// (AInTran false) runs only those.
+// (AInTran false) runs only those. False when a wrapper's script stopped.
 bool DoBeforeUpdateObjects(model::TZemra_SQLServer &ABase, model::TZemra_Database &ANewDatabase,
                            int AProcessedCount, bool AInTran);
 

@@ -22,14 +22,16 @@ void SortItems(TZemra_BaseItemArray &AItems)
 
 namespace {
 
-void CreateItems(TZemra_Database &ABase, const TZemra_BaseItemArray &AItems, int AProcessedCount)
+// False when a statement's script stopped before its end.
+bool CreateItems(TZemra_Database &ABase, const TZemra_BaseItemArray &AItems, int AProcessedCount)
 {
     for (TZemra_BaseItem *item : AItems) {
         ReportProgress(ABase, QLatin1String("Updating ") + item->Name(), item, AProcessedCount);
         const QString sql = item->SQL_AddForUpdate();
-        if (!sql.isEmpty())
-            ABase.DoSQL(sql);
+        if (!sql.isEmpty() && !ABase.DoSQL(sql))
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -59,9 +61,7 @@ bool CreateOutOfTransactionObjects(TZemra_Database &ABase, TZemra_Database &ANew
     }
     SortItems(N);
     SortItems(F);
-    CreateItems(ABase, N, AProcessedCount);
-    CreateItems(ABase, F, AProcessedCount);
-    return true;
+    return CreateItems(ABase, N, AProcessedCount) && CreateItems(ABase, F, AProcessedCount);
 }
 
 } // namespace zemra::update

@@ -17,7 +17,8 @@ void SortItems(model::TZemra_BaseItemArray &AItems);
 // do-in-new-transaction procedures of ANewDatabase: the current tree's
 // objects first, then those only the base has, each list in row order.
 // Objects marked do-not-update on either side are left alone. True also
-// when there is nothing to do; a server error propagates.
+// when there is nothing to do; false when a statement's script stopped; a
+// server error propagates.
 bool CreateOutOfTransactionObjects(model::TZemra_Database &ABase, model::TZemra_Database &ANewDatabase,
                                    int AProcessedCount);
 

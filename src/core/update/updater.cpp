@@ -132,25 +132,25 @@ void TZemra_Updater::SetJTo(int AIdx, int APart)
 
 bool TZemra_Updater::Report(TZemra_BaseItem *AItem) { return ReportProgress(FBase, UpdatingTitle(FBase), AItem, FProcessedCount); }
 
-void TZemra_Updater::Wrapped(const QString &ASQL)
+bool TZemra_Updater::Wrapped(const QString &ASQL)
 {
     if (ASQL.isEmpty())
-        return;
+        return true;
     FBase.DoSQL(QStringLiteral("BEGIN TRANSACTION"), QVariantList());
-    FBase.DoSQL(ASQL);
-    FBase.DoSQL(QStringLiteral("COMMIT"), QVariantList());
+    if (!FBase.DoSQL(ASQL))
+        return false;
+    return FBase.DoSQL(QStringLiteral("COMMIT"), QVariantList());
 }
 
 // Form A runs each setting as one batch and sets ARITHABORT with the
 // quoted-identifier setting; form B runs every step as a script.
-void TZemra_Updater::RunWithSettings(TZemra_BaseItem &AItem, const QString &ASQL, bool AFormA)
+bool TZemra_Updater::RunWithSettings(TZemra_BaseItem &AItem, const QString &ASQL, bool AFormA)
 {
     auto *t = dynamic_cast<TZemra_TextBaseItem *>(&AItem);
+    bool ok = true;
     auto run = [&](const QString &s) {
-        if (AFormA)
-            FBase.DoSQL(s, QVariantList());
-        else
-            FBase.DoSQL(s);
+        if (ok)
+            ok = AFormA ? FBase.DoSQL(s, QVariantList()) : FBase.DoSQL(s);
     };
     run(QStringLiteral("Begin Transaction "));
     if (t) {
@@ -158,12 +158,14 @@ void TZemra_Updater::RunWithSettings(TZemra_BaseItem &AItem, const QString &ASQL
             + QLatin1String(OnOff(t->QuotedIdentifier())));
         run(QLatin1String("SET ANSI_NULLS ") + QLatin1String(OnOff(t->AnsiNulls())));
     }
-    FBase.DoSQL(ASQL);
+    if (ok && !FBase.DoSQL(ASQL))
+        return false;
     if (t) {
         run(QLatin1String("SET QUOTED_IDENTIFIER ") + QLatin1String(OnOff(!t->QuotedIdentifier())));
         run(QLatin1String("SET ANSI_NULLS ") + QLatin1String(OnOff(!t->AnsiNulls())));
     }
     run(QStringLiteral("Commit Transaction"));
+    return ok;
 }
 
 // --- Free names -----------------------------------------------------------
@@ -308,7 +310,7 @@ void TZemra_Updater::DoAfterCreateForTable(TZemra_Table &ATable)
             return true;
         try {
             if (!FBase.DoSQL(sql)) {
-                oError.clear();
+                oError = Zemra_ScriptStopped;
                 return false;
             }
         } catch (const db::EDbError &e) {
@@ -385,7 +387,8 @@ bool TZemra_Updater::RunPhases()
             continue;
         SetJTo(i, 3);
         Report(item);
-        Wrapped(item->SQL_DropForUpdate());
+        if (!Wrapped(item->SQL_DropForUpdate()))
+            return false;
     }
 
     SetJTo(0, 4);
@@ -421,7 +424,8 @@ bool TZemra_Updater::RunPhases()
             if (Skipped(*m, true, true, true) || (baseGroup && Namesake(*baseGroup, *m)))
                 continue;
             SetJTo(i, 6);
-            Wrapped(SQLMerge({m->SQL_Create(), m->SQL_AfterCreate()}));
+            if (!Wrapped(SQLMerge({m->SQL_Create(), m->SQL_AfterCreate()})))
+                return false;
         }
     }
 
@@ -471,10 +475,8 @@ bool TZemra_Updater::RunPhases()
         }
         if (sql.isEmpty())
             continue;
-        if (IsTextItem(*item))
-            RunWithSettings(*item, sql, true);
-        else
-            FBase.DoSQL(sql);
+        if (!(IsTextItem(*item) ? RunWithSettings(*item, sql, true) : FBase.DoSQL(sql)))
+            return false;
     }
 
     SetJTo(0, 9);
@@ -514,10 +516,8 @@ bool TZemra_Updater::RunPhases()
         const QString sql = item->SQL_AddForUpdate();
         if (sql.isEmpty())
             continue;
-        if (IsTextItem(*item))
-            RunWithSettings(*item, sql, false);
-        else
-            FBase.DoSQL(sql);
+        if (!(IsTextItem(*item) ? RunWithSettings(*item, sql, false) : FBase.DoSQL(sql)))
+            return false;
     }
 
     SetJTo(0, 11);
@@ -530,7 +530,8 @@ bool TZemra_Updater::RunPhases()
         Report(fk);
         if (NotExistsRelatedsDB_Exists(*fk, FBase) || ErrorInExistingData(*fk, FBase))
             continue;
-        FBase.DoSQL(fk->SQL_AddForUpdate());
+        if (!FBase.DoSQL(fk->SQL_AddForUpdate()))
+            return false;
     }
 
     SetJTo(0, 12);
@@ -543,7 +544,8 @@ bool TZemra_Updater::RunPhases()
         Report(fk);
         if (NotExistsRelateds_Exists(*fk, FBase) || ErrorInExistingData(*fk, FBase))
             continue;
-        FBase.DoSQL(fk->SQL_AddForUpdate());
+        if (!FBase.DoSQL(fk->SQL_AddForUpdate()))
+            return false;
     }
 
     SetJTo(0, 13);
@@ -607,9 +609,10 @@ void TZemra_Updater::Finish(bool AResult, bool AFailed)
         // After the commit: an error here leaves the committed changes.
         SetJTo(0, 14);
         try {
-            DoBeforeUpdateObjects(FBase, FNew, FProcessedCount, false);
-            CreateOutOfTransactionObjects(FBase, FNew, FProcessedCount);
-            DoAfterUpdateObjects(FBase, FNew, FProcessedCount, false);
+            if (!DoBeforeUpdateObjects(FBase, FNew, FProcessedCount, false)
+                || !CreateOutOfTransactionObjects(FBase, FNew, FProcessedCount)
+                || !DoAfterUpdateObjects(FBase, FNew, FProcessedCount, false))
+                throw EZemra_Error(UpdatePhaseText(14) + QLatin1String(": ") + Zemra_ScriptStopped);
         } catch (...) {
             pending = std::current_exception();
         }

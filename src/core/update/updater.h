@@ -28,6 +28,11 @@ struct TZemra_UpdateCallbacks
 inline const QString Zemra_ExclusiveOpenFailed =
     QStringLiteral("Can't open database Exclusively. Close other connections please.");
 
+// A script that stopped at a command line other than an include: the
+// rest of it was not sent.
+inline const QString Zemra_ScriptStopped =
+    QStringLiteral("A script stopped at a command line that is neither Include nor AddToSnapshot.");
+
 // The phase texts, by phase number 0 to 14 (5 and 6 share one).
 QString UpdatePhaseText(int APart);
 
@@ -73,8 +78,8 @@ public:
 private:
     void SetJTo(int AIdx, int APart);
     bool Report(model::TZemra_BaseItem *AItem);
-    void Wrapped(const QString &ASQL);
-    void RunWithSettings(model::TZemra_BaseItem &AItem, const QString &ASQL, bool AFormA);
+    bool Wrapped(const QString &ASQL);
+    bool RunWithSettings(model::TZemra_BaseItem &AItem, const QString &ASQL, bool AFormA);
     bool RunPhases();
     void Finish(bool AResult, bool AFailed);
 
