@@ -423,6 +423,31 @@ private slots:
         QCOMPARE(c->DataType(), own);
         QCOMPARE(c->GetSQL_AddBase(other), " [" + column + "] " + written + " NULL");
     }
+
+    // A collation comes from another database or a snapshot: only a regular
+    // identifier is written as it stands.
+    void collationInDefinition_data()
+    {
+        QTest::addColumn<QString>("collation");
+        QTest::addColumn<QString>("definition");
+        QTest::newRow("regular") << "Arabic_CI_AS" << " [Name] VarChar(10) COLLATE Arabic_CI_AS NULL";
+        QTest::newRow("statement inside")
+            << "Arabic_CI_AS NULL); DROP TABLE [T] --"
+            << " [Name] VarChar(10) COLLATE [Arabic_CI_AS NULL); DROP TABLE [T]] --] NULL";
+    }
+    void collationInDefinition()
+    {
+        QFETCH(QString, collation);
+        QFETCH(QString, definition);
+        auto t = TZemra_BaseItem::Create<TZemra_Table>("T", "dbo");
+        t->CreateEmptyGroups();
+        auto c = TZemra_BaseItem::Create<TZemra_Column>("Name", "dbo");
+        c->SetParent(t->Columns());
+        c->SetType(s_dt_VarChar);
+        c->SetLen(10);
+        c->SetCollation(collation);
+        QCOMPARE(c->GetSQL_AddBase(QString()), definition);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTables)

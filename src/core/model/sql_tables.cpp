@@ -157,7 +157,7 @@ QString TZemra_Column::GetSQL_AddBase(const QString &ANewDataType) const
             r += QLatin1String(" NOT FOR REPLICATION");
     }
     if (!FCollation.isEmpty())
-        r += QLatin1String(" COLLATE ") + FCollation;
+        r += QLatin1String(" COLLATE ") + sql::BareOrBracketed(FCollation);
     if (FFormula.isEmpty())
         r += FNullable ? QLatin1String(" NULL") : QLatin1String(" NOT NULL");
     if (FIsRowGuid)
