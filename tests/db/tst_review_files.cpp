@@ -1,5 +1,6 @@
-// Files that cannot be written completely: the error is raised, and a file
-// being replaced keeps its old contents.
+// Files that cannot be written or read completely: the error is raised, a
+// file being replaced keeps its old contents, and no part of a text passes
+// for the whole.
 #include "db/dberror.h"
 #include "db/sqlsaver.h"
 #include "db/textfile.h"
@@ -56,6 +57,7 @@ private slots:
     void incompleteWrite_keepsTheOldFile_data();
     void incompleteWrite_keepsTheOldFile();
     void saveFileThatCannotTakeAStatement_isAnError();
+    void failedRead_isAnError();
 };
 
 void TestReviewFiles::incompleteWrite_keepsTheOldFile_data()
@@ -106,6 +108,21 @@ void TestReviewFiles::saveFileThatCannotTakeAStatement_isAnError()
     TSQLSaver log;
     log.SetFileNameForSave(QStringLiteral("/dev/full"));
     QVERIFY_THROWS_EXCEPTION(EDbError, log.Add(QStringLiteral("SELECT 1"), srsNone));
+}
+
+void TestReviewFiles::failedRead_isAnError()
+{
+    // Opens, but every read fails.
+    const QString name = QStringLiteral("/proc/self/mem");
+    if (!QFile::exists(name))
+        QSKIP("no /proc/self/mem");
+    try {
+        const QString text = ReadTextFile(name);
+        QFAIL(qPrintable(QStringLiteral("read %1 characters without an error").arg(text.size())));
+    } catch (const EDbError &e) {
+        QVERIFY2(e.Message().startsWith(QStringLiteral("Can not read file \"/proc/self/mem\": ")),
+                 qPrintable(e.Message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReviewFiles)

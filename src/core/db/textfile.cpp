@@ -69,7 +69,11 @@ QString ReadTextFile(const QString &fileName, TextEncoding *found)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EDbError(QStringLiteral("Can not read file \"%1\": %2").arg(fileName, f.errorString()));
-    return DecodeText(f.readAll(), found);
+    // A read that fails part way must not pass for the whole text.
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EDbError(QStringLiteral("Can not read file \"%1\": %2").arg(fileName, f.errorString()));
+    return DecodeText(bytes, found);
 }
 
 void WriteTextFile(const QString &fileName, const QString &text, TextEncoding encoding, bool withBom)
