@@ -200,6 +200,8 @@ private slots:
     void stopBeforeFirstChange();
     void laterStopIsIgnored();
     void equalTrees();
+    void doNotUpdateKeepsBase_data();
+    void doNotUpdateKeepsBase();
 };
 
 void TestUpdater::wrapperTexts()
@@ -786,6 +788,67 @@ void TestUpdater::equalTrees()
                                                         "ADD CONSTRAINT FK_T FOREIGN KEY (Id)", "commit"});
     for (int i = 1; i < at.size(); ++i)
         QVERIFY(at[i - 1] >= 0 && at[i] > at[i - 1]);
+}
+
+// Objects marked do-not-update in either tree keep the base's definition:
+// dropped with the rest, they are made again from the base, and the
+// reference's form is never sent. Marked objects the base lacks are not
+// made; a marked foreign key of the base alone comes back too.
+void TestUpdater::doNotUpdateKeepsBase_data()
+{
+    QTest::addColumn<bool>("markBase");
+    QTest::addColumn<bool>("markCurrent");
+    QTest::newRow("both") << true << true;
+    QTest::newRow("base") << true << false;
+    QTest::newRow("reference") << false << true;
+}
+
+void TestUpdater::doNotUpdateKeepsBase()
+{
+    QFETCH(bool, markBase);
+    QFETCH(bool, markCurrent);
+    FakeServer server;
+    ServerBasics(server);
+    RichAnswers(server);
+    std::unique_ptr<TZemra_SQLServer> dbs[2] = {NewDatabase(QStringLiteral("Shop")), NewDatabase(QStringLiteral("Ref"))};
+    dbs[0]->SetConnectionString(kCs);
+    const char *side[2] = {"Base", "Ref"};
+    for (int d = 0; d < 2; ++d) {
+        const bool mark = d == 0 ? markBase : markCurrent;
+        TZemra_Table *k = AddTable(dbs[d].get(), QStringLiteral("K"));
+        TZemra_Column *id = AddColumn(k, QStringLiteral("Id"), s_dt_Int, 0, true);
+        if (d == 1)
+            AddColumn(k, QStringLiteral("X"), s_dt_Int);
+        const QString ix = QStringLiteral("IX_K_%1").arg(QLatin1String(side[d]));
+        TZemra_Index *i = AddIndex(k, ix, {id}, QStringLiteral("CREATE INDEX %1 ON [dbo].[K] (Id)").arg(ix));
+        i->SetUnique(false);
+        i->SetSQL_Drop(QStringLiteral("DROP INDEX [dbo].[K].[%1]").arg(ix));
+        TZemra_Procedure *p = AddProcedure(dbs[d].get(), QStringLiteral("P_Keep"),
+                                           QStringLiteral("CREATE PROCEDURE P_Keep AS SELECT '%1'").arg(QLatin1String(side[d])));
+        TZemra_ForeignKey *fk = AddForeignKey(dbs[d].get(), QStringLiteral("FK_K"), k, {id}, k, {id},
+                                              QStringLiteral("ALTER TABLE [dbo].[K] ADD CONSTRAINT FK_K FOREIGN KEY (Id) -- %1")
+                                                  .arg(QLatin1String(side[d])));
+        for (TZemra_BaseItem *item : std::initializer_list<TZemra_BaseItem *>{k, p, fk})
+            item->SetAuxiliary_DoNotUpdate(mark);
+        if (d == 0)
+            AddForeignKey(dbs[d].get(), QStringLiteral("FK_Only"), k, {id}, k, {id},
+                          QStringLiteral("ALTER TABLE [dbo].[K] ADD CONSTRAINT FK_Only FOREIGN KEY (Id)"))
+                ->SetAuxiliary_DoNotUpdate(true);
+        else
+            AddProcedure(dbs[d].get(), QStringLiteral("P_Ref"), QStringLiteral("CREATE PROCEDURE P_Ref AS SELECT 1"))
+                ->SetAuxiliary_DoNotUpdate(true);
+    }
+    QVERIFY(Update(*dbs[0], *dbs[1]));
+    const QStringList sent = server.Statements();
+    for (const char *never : {"Temp_K_", "IX_K_Ref ON", "SELECT 'Ref'", "-- Ref", "P_Ref"})
+        QVERIFY2(sent.filter(QLatin1String(never)).isEmpty(), never);
+    const QList<int> at = PositionsIn(server.Trace(), {"DROP INDEX [dbo].[K].[IX_K_Base]",
+                                                        "CREATE PROCEDURE P_Keep AS SELECT 'Base'",
+                                                        "CREATE INDEX IX_K_Base ON [dbo].[K] (Id)",
+                                                        "ADD CONSTRAINT FK_K FOREIGN KEY (Id) -- Base",
+                                                        "ADD CONSTRAINT FK_Only FOREIGN KEY (Id)", "commit"});
+    for (int i = 1; i < at.size(); ++i)
+        QVERIFY2(at[i - 1] >= 0 && at[i] > at[i - 1], qPrintable(QString::number(i)));
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)

@@ -81,6 +81,13 @@ std::vector<TZemra_BaseItem *> Members(TZemra_BaseItem *AGroup)
 
 const char *OnOff(bool AValue) { return AValue ? "ON" : "OFF"; }
 
+// An object that either tree marks do-not-update keeps the base's own
+// definition: the drop phase removed it, so it is made again from the base.
+bool KeepsBase(const TZemra_BaseItem &ACurrent, const TZemra_BaseItem *ABase)
+{
+    return ACurrent.Auxiliary_DoNotUpdate() || (ABase && ABase->Auxiliary_DoNotUpdate());
+}
+
 } // namespace
 
 QString UpdatePhaseText(int APart)
@@ -446,14 +453,19 @@ bool TZemra_Updater::RunPhases()
     ++FProcessedCount;
     for (int i = 0; i < FNew.Count(); ++i) {
         TZemra_BaseItem *item = Present(FNew.Items(i));
-        if (!item || IsForeignKey(*item) || Skipped(*item, false, true, true))
+        if (!item || IsForeignKey(*item) || item->Auxiliary_DoInNewTran())
+            continue;
+        TZemra_BaseItem *b = Namesake(FBase, *item);
+        const bool keep = KeepsBase(*item, b);
+        // Marked in the reference and missing in the base: nothing to keep.
+        if (keep && !b)
             continue;
         SetJTo(i, 8);
         Report(item);
-        TZemra_BaseItem *b = Namesake(FBase, *item);
+        TZemra_BaseItem *taken = item;
         QString sql;
         if (dynamic_cast<TZemra_Table *>(item)) {
-            if (b && b->Auxiliary_DoNotUpdate())
+            if (keep)
                 continue;
             if (b) {
                 TZemra_Leakage l;
@@ -464,18 +476,17 @@ bool TZemra_Updater::RunPhases()
                 sql = item->SQL_Create();
             }
         } else {
-            TZemra_BaseItem *taken = nullptr;
             if (!b)
                 taken = item->IsAuxiliary() ? nullptr : item;
             else
-                taken = b->Auxiliary_DoNotUpdate() ? b : item;
+                taken = keep ? b : item;
             if (!taken)
                 continue;
             sql = taken->SQL_AddForUpdate();
         }
         if (sql.isEmpty())
             continue;
-        if (!(IsTextItem(*item) ? RunWithSettings(*item, sql, true) : FBase.DoSQL(sql)))
+        if (!(IsTextItem(*taken) ? RunWithSettings(*taken, sql, true) : FBase.DoSQL(sql)))
             return false;
     }
 
@@ -485,10 +496,17 @@ bool TZemra_Updater::RunPhases()
         auto *t = dynamic_cast<TZemra_Table *>(Present(FNew.Items(i)));
         if (!t || Skipped(*t, true, true, false))
             continue;
+        // A kept table gets its own keys, indexes and constraints back.
+        TZemra_Table *completed = t;
+        if (auto *bt = dynamic_cast<TZemra_Table *>(Namesake(FBase, *t)); KeepsBase(*t, bt)) {
+            if (!bt)
+                continue;
+            completed = bt;
+        }
         SetJTo(i, 9);
         Report(t);
         try {
-            DoAfterCreateForTable(*t);
+            DoAfterCreateForTable(*completed);
         } catch (const EZemra_Error &e) {
             if (FCallbacks.ShowMessage)
                 FCallbacks.ShowMessage(e.Message());
@@ -524,21 +542,29 @@ bool TZemra_Updater::RunPhases()
     ++FProcessedCount;
     for (int i = 0; i < FNew.Count(); ++i) {
         auto *fk = dynamic_cast<TZemra_ForeignKey *>(Present(FNew.Items(i)));
-        if (!fk || Skipped(*fk, true, true, true))
+        if (!fk || Skipped(*fk, true, true, false))
             continue;
+        auto *bfk = dynamic_cast<TZemra_ForeignKey *>(Namesake(FBase, *fk));
+        TZemra_ForeignKey *taken = fk;
+        if (KeepsBase(*fk, bfk)) {
+            if (!bfk)
+                continue;
+            taken = bfk;
+        }
         SetJTo(i, 11);
         Report(fk);
-        if (NotExistsRelatedsDB_Exists(*fk, FBase) || ErrorInExistingData(*fk, FBase))
+        if (NotExistsRelatedsDB_Exists(*taken, FBase) || ErrorInExistingData(*taken, FBase))
             continue;
-        if (!FBase.DoSQL(fk->SQL_AddForUpdate()))
+        if (!FBase.DoSQL(taken->SQL_AddForUpdate()))
             return false;
     }
 
     SetJTo(0, 12);
     ++FProcessedCount;
     for (int i = 0; i < FBase.Count(); ++i) {
+        // A foreign key marked do-not-update was dropped too: it is restored.
         auto *fk = dynamic_cast<TZemra_ForeignKey *>(Present(FBase.Items(i)));
-        if (!fk || Skipped(*fk, true, true, true) || Present(FNew.FindItem(fk->Name(), QString(), nullptr)))
+        if (!fk || Skipped(*fk, true, true, false) || Present(FNew.FindItem(fk->Name(), QString(), nullptr)))
             continue;
         SetJTo(i, 12);
         Report(fk);
