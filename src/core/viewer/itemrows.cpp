@@ -50,14 +50,22 @@ bool IsGroupTypeValue(const QString &AType)
 
 size_t FoldedHash(const QString &AText, size_t ASeed)
 {
-    // FNV-1a over the UTF-16 units, A to Z lowered first.
+    // A to Z lowered, four UTF-16 units packed per step of the mix.
+    auto fold = [](char16_t c) { return quint64(char16_t(c - u'A') < 26u ? c + 32 : c); };
     size_t h = ASeed ^ 0xcbf29ce484222325ull;
     const char16_t *p = reinterpret_cast<const char16_t *>(AText.constData());
-    for (qsizetype i = 0, n = AText.size(); i < n; ++i) {
-        const char16_t c = p[i] >= u'A' && p[i] <= u'Z' ? char16_t(p[i] + 32) : p[i];
-        h = (h ^ c) * 0x100000001b3ull;
+    const qsizetype n = AText.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const quint64 w = fold(p[i]) | fold(p[i + 1]) << 16 | fold(p[i + 2]) << 32 | fold(p[i + 3]) << 48;
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
     }
-    return (h ^ size_t(AText.size())) * 0x100000001b3ull;
+    quint64 w = 0;
+    for (int k = 0; i < n; ++i, k += 16)
+        w |= fold(p[i]) << k;
+    h = (h ^ w ^ (quint64(n) << 56)) * 0x100000001b3ull;
+    return h ^ (h >> 31);
 }
 
 size_t RowKeyHash(qint64 AParentId, const QString &AType, const QString &AOwner, const QString &AName)

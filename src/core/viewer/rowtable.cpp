@@ -10,6 +10,86 @@
 
 namespace zemra::viewer {
 
+// --- Key index -------------------------------------------------------------
+
+// Row positions by key hash: open addressing over one flat array, so that a
+// lookup among hundreds of thousands of rows touches one cache line or two
+// and an insert allocates nothing but an occasional doubling.
+class KeyTable
+{
+public:
+    void clear()
+    {
+        FSlots.clear();
+        FUsed = 0;
+    }
+
+    void insert(size_t hash, int pos)
+    {
+        if ((FUsed + 1) * 4 > FSlots.size() * 3)
+            grow();
+        size_t i = hash & FMask;
+        while (FSlots[i].Pos >= 0)
+            i = (i + 1) & FMask;
+        if (FSlots[i].Pos == Empty)
+            ++FUsed;
+        FSlots[i] = {hash, pos};
+    }
+
+    void remove(size_t hash, int pos)
+    {
+        if (FSlots.empty())
+            return;
+        for (size_t i = hash & FMask; FSlots[i].Pos != Empty; i = (i + 1) & FMask)
+            if (FSlots[i].Pos == pos && FSlots[i].Hash == hash) {
+                FSlots[i].Pos = Removed;
+                return;
+            }
+    }
+
+    // Calls fn(pos) for every position stored under the hash.
+    template <class Fn>
+    void forEach(size_t hash, Fn fn) const
+    {
+        if (FSlots.empty())
+            return;
+        for (size_t i = hash & FMask; FSlots[i].Pos != Empty; i = (i + 1) & FMask)
+            if (FSlots[i].Pos >= 0 && FSlots[i].Hash == hash)
+                fn(FSlots[i].Pos);
+    }
+
+private:
+    static constexpr int Empty = -1;
+    static constexpr int Removed = -2;
+    struct Slot
+    {
+        size_t Hash = 0;
+        int Pos = Empty;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(FSlots);
+        size_t live = 0;
+        for (const Slot &s : old)
+            live += s.Pos >= 0;
+        size_t cap = 64;
+        while ((live + 1) * 2 > cap)
+            cap *= 2;
+        FSlots.assign(cap, Slot());
+        FMask = cap - 1;
+        FUsed = 0;
+        for (const Slot &s : old)
+            if (s.Pos >= 0)
+                insert(s.Hash, s.Pos);
+    }
+
+    std::vector<Slot> FSlots;
+    size_t FMask = 0;
+    size_t FUsed = 0; // live and removed slots
+};
+
 // --- Store ---------------------------------------------------------------
 
 class RowStore
@@ -45,7 +125,7 @@ public:
     QStringList KeyFieldNames;
     std::vector<char> IsKeyField;
     RowTable::KeyHashFn Key;
-    QMultiHash<size_t, int> KeyIndex;
+    KeyTable KeyIndex;
     quint64 StructureVersion = 1;
     std::vector<quint64> FieldVersion;
     std::vector<RowTable *> Cursors;
@@ -53,8 +133,20 @@ public:
     QHash<QString, int> ExactNames;
     QHash<QString, int> LowerNames;
 
+    // The last names looked up. A name held here keeps its counted buffer
+    // shared, so nobody writes into it: the same buffer and length is the
+    // same name.
+    struct NameMemo
+    {
+        QString Name;
+        int Index = -1;
+    };
+    mutable std::array<NameMemo, 8> Memo;
+    mutable size_t MemoNext = 0;
+
     void indexNames()
     {
+        Memo.fill(NameMemo());
         ExactNames.clear();
         LowerNames.clear();
         for (int i = 0; i < int(Fields.size()); ++i) {
@@ -341,10 +433,22 @@ public:
 
     int fieldIndex(const QString &name) const
     {
+        if (!name.isEmpty())
+            for (const NameMemo &m : Memo)
+                if (m.Name.constData() == name.constData() && m.Name.size() == name.size())
+                    return m.Index;
+        int r;
         auto it = ExactNames.constFind(name);
         if (it != ExactNames.constEnd())
-            return it.value();
-        return LowerNames.value(name.toLower(), -1);
+            r = it.value();
+        else
+            r = LowerNames.value(name.toLower(), -1);
+        // Only counted buffers: a raw-data string may change under us.
+        if (!name.isEmpty() && name.data_ptr().isMutable()) {
+            Memo[MemoNext] = {name, r};
+            MemoNext = (MemoNext + 1) % Memo.size();
+        }
+        return r;
     }
 
     template <class Fn>
@@ -713,9 +817,10 @@ int RowTable::lookupByKey(size_t hash, const KeyMatchFn &match) const
     if (!s.Key)
         return -1;
     int best = -1;
-    for (auto it = s.KeyIndex.constFind(hash); it != s.KeyIndex.constEnd() && it.key() == hash; ++it)
-        if ((best < 0 || it.value() < best) && match(it.value()))
-            best = it.value();
+    s.KeyIndex.forEach(hash, [&](int pos) {
+        if ((best < 0 || pos < best) && match(pos))
+            best = pos;
+    });
     return best;
 }
 

@@ -80,10 +80,23 @@ TZemra_BaseItem *TViewerInfoIndex::Add(TZemra_BaseItem *AItem, TZemra_ViewerInfo
         return nullptr;
     const int parentIndex = AItem->Parent() ? AItem->Parent()->InfoIndex() : -1;
     const BaseKey key = KeyOf(parentIndex, AItem);
-    int r = FByBaseItem.value(key, -1);
-    if (r < 0) {
-        FRecs.emplace_back();
-        r = Count() - 1;
+    int r;
+    if (pos == 0) {
+        // One search serves both the lookup and the insert of a new record.
+        auto it = FByBaseItem.find(key);
+        if (it == FByBaseItem.end()) {
+            r = Count();
+            FRecs.emplace_back();
+            FByBaseItem.insert(key, r);
+        } else {
+            r = it.value();
+        }
+    } else {
+        r = FByBaseItem.value(key, -1);
+        if (r < 0) {
+            FRecs.emplace_back();
+            r = Count() - 1;
+        }
     }
     TViewerInfoIndexRec &rec = FRecs[size_t(r)];
     Grow(rec, std::max(dbCount, pos + 1));
@@ -92,8 +105,6 @@ TZemra_BaseItem *TViewerInfoIndex::Add(TZemra_BaseItem *AItem, TZemra_ViewerInfo
     rec.DBItems[size_t(pos)] = AItem;
     AItem->SetInfoIndex(r);
     AItem->SetDsId(rec.DsId());
-    if (pos == 0 && !FByBaseItem.contains(key))
-        FByBaseItem.insert(key, r);
     return AddToDB(AItem);
 }
 
