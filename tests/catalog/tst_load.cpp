@@ -4,7 +4,9 @@
 #include "support/catalogfixture.h"
 
 #include "catalog/driver.h"
+#include "catalog/keys.h"
 #include "catalog/ordering.h"
+#include "catalog/programmables.h"
 #include "catalog/readerhelpers.h"
 #include "db/dberror.h"
 #include "db/fakeconnection.h"
@@ -114,6 +116,8 @@ private slots:
     void membersCountOfSnapshot();
     void removeOrderBy_data();
     void removeOrderBy();
+    void countQueryKeepsDeclarationsInFront_data();
+    void countQueryKeepsDeclarationsInFront();
     void orderingBatch();
     void fixtureDatabase();
     void emptyFixtureDatabase();
@@ -332,6 +336,30 @@ void TestLoad::removeOrderBy()
     QFETCH(QString, expected);
     QCOMPARE(RemoveOrderBy(query), expected);
     QCOMPARE(CountQuery(query), QStringLiteral(" Select Res = Count(*) From (") + expected + QStringLiteral(") a"));
+}
+
+void TestLoad::countQueryKeepsDeclarationsInFront_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("declarations");
+    const QString owner = QStringLiteral(" Declare @Owner nVarChar(500) Set @Owner = 'o''select x'");
+    QTest::newRow("views") << ViewsSQL({}, QStringLiteral("o'select x")) << owner;
+    QTest::newRow("procedures") << ProceduresSQL({}, QStringLiteral("o'select x")) << owner;
+    QTest::newRow("triggers") << TriggersSQL({}, QStringLiteral("o'select x")) << owner;
+    QTest::newRow("indexes") << IndexSQL(QStringLiteral("T select"), QStringLiteral("dbo"), {})
+                             << QStringLiteral(" Declare @t_Id int, @tablename nvarchar(517)"
+                                               " Set @TableName = N'[dbo].[T select]'"
+                                               " Set @t_Id = Object_Id(@TableName)");
+}
+
+void TestLoad::countQueryKeepsDeclarationsInFront()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, declarations);
+    QVERIFY(query.startsWith(declarations));
+    // A declaration inside the derived table is a syntax error on the server.
+    QCOMPARE(CountQuery(query), declarations + QStringLiteral(" Select Res = Count(*) From (")
+                                    + query.mid(declarations.size()) + QStringLiteral(") a"));
 }
 
 void TestLoad::orderingBatch()

@@ -57,9 +57,32 @@ QString RemoveOrderBy(const QString &ASQL)
     return ASQL.left(ASQL.size() - po - 5);
 }
 
+// Where the select of a query that opens with declarations begins: the
+// blank before its first "Select" outside string literals; 0 for any other
+// query.
+static qsizetype DeclarationsEnd(const QString &ASQL)
+{
+    if (!ASQL.trimmed().startsWith(QLatin1String("declare "), Qt::CaseInsensitive))
+        return 0;
+    bool inLiteral = false;
+    for (qsizetype i = 0; i < ASQL.size(); ++i) {
+        const QChar c = ASQL.at(i);
+        if (c == u'\'') {
+            inLiteral = !inLiteral;
+            continue;
+        }
+        if (!inLiteral && c.isSpace() && ASQL.mid(i + 1, 7).compare(QLatin1String("select "), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
+
 QString CountQuery(const QString &ASQL)
 {
-    return QStringLiteral(" Select Res = Count(*) From (") + RemoveOrderBy(ASQL) + QStringLiteral(") a");
+    // Declarations cannot stand inside the derived table: they stay in front.
+    const qsizetype body = DeclarationsEnd(ASQL);
+    return ASQL.left(body) + QStringLiteral(" Select Res = Count(*) From (") + RemoveOrderBy(ASQL.mid(body))
+           + QStringLiteral(") a");
 }
 
 int CountRows(const QString &ASQL, const TZemra_BaseItem *AParent)

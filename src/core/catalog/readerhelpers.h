@@ -43,7 +43,8 @@ QString JoinPieces(db::DataSet &ADs, const QString &ANameField, const QString &A
 // before the last " order " (blank kept), unless a ")" follows it.
 QString RemoveOrderBy(const QString &ASQL);
 
-// " Select Res = Count(*) From (" + query without its ORDER BY + ") a".
+// " Select Res = Count(*) From (" + query without its ORDER BY + ") a"; the
+// declarations a query opens with (up to its first Select) stay in front.
 QString CountQuery(const QString &ASQL);
 // Runs CountQuery on AParent's database and answers field "Res" as an integer.
 int CountRows(const QString &ASQL, const TZemra_BaseItem *AParent);
