@@ -190,6 +190,7 @@ private slots:
     void collidingObjectsTakeFreeNames();
     void rebuildKeepsData();
     void noFreeNameFunction();
+    void checkerOfFailedRunIsMadeAgain();
     void duplicateKeyIsLogged();
     void renameItem();
     void changeExistedNotEqualNames();
@@ -498,6 +499,28 @@ void TestUpdater::rebuildKeepsData()
     if (text != golden)
         WriteActual(QStringLiteral("update_rebuild_trace.txt"), text);
     QCOMPARE(text, golden);
+}
+
+// A failed run whose checker procedure could not be dropped before the
+// rollback: the rollback removed it, so the next run makes it again.
+void TestUpdater::checkerOfFailedRunIsMadeAgain()
+{
+    FakeServer server;
+    server.OnContains("drop Procedure __Updater__ForeignKey_RelatedChecker")
+        .Fails("The current transaction cannot be committed.")
+        .Then();
+    server.OnContains("ADD CONSTRAINT FK_Own").Fails("Server says no.").Then();
+    ServerBasics(server);
+    RichAnswers(server);
+    Trees t;
+    AddRichParts(t);
+    QVERIFY_THROWS_EXCEPTION(zemra::db::EDbError, Update(*t.Base, *t.Current));
+    QCOMPARE(server.Trace().mid(server.Trace().size() - 2), QStringList({"rollback", "close"}));
+    server.ClearRecording();
+    QVERIFY(Update(*t.Base, *t.Current));
+    const QStringList sent = server.Statements();
+    QCOMPARE(sent.filter(QStringLiteral("Create Procedure __Updater__ForeignKey_RelatedChecker")).size(), 1);
+    QCOMPARE(sent.filter(QStringLiteral("drop Procedure __Updater__ForeignKey_RelatedChecker")).size(), 1);
 }
 
 void TestUpdater::noFreeNameFunction()

@@ -630,6 +630,13 @@ void TZemra_Updater::Finish(bool AResult, bool AFailed)
                     pending = std::current_exception();
             }
     }
+    if (!AResult) {
+        // The rollback took back the checkers the run made, also those
+        // whose drop failed above; a later run makes them again.
+        TZemra_RelatedChecker &checkers = RelatedCheckerOf(FBase);
+        for (int i = 0; i < checkers.Count(); ++i)
+            checkers.Items(i)->SetCreated(false);
+    }
 
     if (AResult) {
         // After the commit: an error here leaves the committed changes.
