@@ -17,6 +17,7 @@ class TestMake : public QObject
 private slots:
     void createsAndFills();
     void refusesAnExistingDatabase();
+    void stoppedScriptFails();
 };
 
 void TestMake::createsAndFills()
@@ -65,6 +66,30 @@ void TestMake::refusesAnExistingDatabase()
     QVERIFY(!Make(*db, {[&](const QString &m) { shown << m; }}));
     QCOMPARE(shown, QStringList{Zemra_DatabaseExists});
     QCOMPARE(server.Statements().size(), 1);
+}
+
+// A text whose script stops at an unknown command line has not made its
+// object: the creation fails at that item instead of reporting success.
+void TestMake::stoppedScriptFails()
+{
+    FakeServer server;
+    auto db = NewDatabase(QStringLiteral("Shop"));
+    db->SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=Shop;Data Source=S"));
+    AddProcedure(db.get(), QStringLiteral("P"), QStringLiteral("CREATE PROCEDURE P AS\r\n--<Command> Frobnicate\r\nSELECT 1"));
+    AddProcedure(db.get(), QStringLiteral("Q"), QStringLiteral("CREATE PROCEDURE Q AS SELECT 2"));
+    QStringList shown;
+    QString raised;
+    try {
+        Make(*db, {[&](const QString &m) { shown << m; }});
+    } catch (const EZemra_Error &e) {
+        raised = e.Message();
+    }
+    QCOMPARE(raised, Zemra_ScriptStopped);
+    QCOMPARE(shown, QStringList{"3"});
+    const QStringList trace = server.Trace();
+    QVERIFY(trace.contains(QStringLiteral("rollback")));
+    QVERIFY(!trace.contains(QStringLiteral("commit")));
+    QVERIFY(server.Statements().filter(QStringLiteral("CREATE PROCEDURE Q")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMake)

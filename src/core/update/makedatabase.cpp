@@ -75,6 +75,11 @@ bool Make(TZemra_SQLServer &AItem, const TZemra_UpdateCallbacks &ACallbacks)
             show(QString::number(index));
         }
     };
+    // A script that stops before its end has not made its object.
+    auto script = [&](const QString &ASQL) {
+        if (!AItem.DoSQL(ASQL))
+            throw EZemra_Error(Zemra_ScriptStopped);
+    };
     try {
         SwitchTo(AItem, QStringLiteral("Master"), connection);
         AItem.DoSQL(QLatin1String(" CREATE DATABASE ") + sql::BracketName(database) + QLatin1String(" COLLATE ")
@@ -108,25 +113,25 @@ bool Make(TZemra_SQLServer &AItem, const TZemra_UpdateCallbacks &ACallbacks)
                 AItem.DoSQL(QLatin1String("SET QUOTED_IDENTIFIER ") + QLatin1String(OnOff(t->QuotedIdentifier())),
                             QVariantList());
                 AItem.DoSQL(QLatin1String("SET ANSI_NULLS ") + QLatin1String(OnOff(t->AnsiNulls())), QVariantList());
-                AItem.DoSQL(sql);
+                script(sql);
                 AItem.DoSQL(QLatin1String("SET QUOTED_IDENTIFIER ") + QLatin1String(OnOff(!t->QuotedIdentifier())),
                             QVariantList());
                 AItem.DoSQL(QLatin1String("SET ANSI_NULLS ") + QLatin1String(OnOff(!t->AnsiNulls())), QVariantList());
                 c.CommitTrans();
             } else {
-                AItem.DoSQL(sql);
+                script(sql);
                 AItem.CloseConnection();
             }
         }
         for (index = 0; index < AItem.Count(); ++index) {
             TZemra_BaseItem *item = AItem.Items(index);
             if (item && !item->IsNull() && !IsSkipped(*item))
-                AItem.DoSQL(item->SQL_AfterCreate());
+                script(item->SQL_AfterCreate());
         }
         for (bool after : {false, true})
             for (index = 0; index < AItem.Count(); ++index)
                 if (auto *fk = dynamic_cast<TZemra_ForeignKey *>(AItem.Items(index)))
-                    AItem.DoSQL(after ? fk->SQL_AfterCreate() : fk->SQL_Create());
+                    script(after ? fk->SQL_AfterCreate() : fk->SQL_Create());
         ok = true;
     } catch (...) {
         finish();
