@@ -644,6 +644,19 @@ void TestUpdater::completingTableStopsAtFailure()
     QCOMPARE(sent.filter(QStringLiteral("IX_Qty ON")).first(),
              QStringLiteral(" SET ARITHABORT OFF\r\n SET QUOTED_IDENTIFIER ON\r\n SET ANSI_NULLS ON\r\n"
                             "CREATE UNIQUE INDEX IX_Qty ON [dbo].[Orders] (Qty)"));
+
+    // A member whose script stops at an unknown command line fails with that reason.
+    Trees t2;
+    AddCheck(t2.Orders, QStringLiteral("CK_Cmd"),
+             QStringLiteral("ALTER TABLE T ADD CONSTRAINT CK_Cmd CHECK (1 = 1)\r\n--<Command> Frobnicate\r\nGo"));
+    TZemra_Updater u2(*t2.Base, *t2.Current);
+    QString raised;
+    try {
+        u2.DoAfterCreateForTable(*t2.Orders);
+    } catch (const EZemra_Error &e) {
+        raised = e.Message();
+    }
+    QCOMPARE(raised, Zemra_ScriptStopped);
 }
 
 // A richer pair of trees: the phases happen in their order, inside the
