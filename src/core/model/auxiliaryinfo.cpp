@@ -7,7 +7,9 @@
 #include "model/snapshot.h"
 #include "model/table.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <climits>
 
@@ -108,6 +110,51 @@ static int intOf(const QString &AXml, const QString &AKey)
         throw EZemra_Error(QStringLiteral("\"%1\" is not a valid integer value (attribute %2).").arg(v, AKey));
     return r;
 }
+
+// AddAttToText on AText in place: the entry loops would copy the whole
+// text so far for every attribute.
+static void appendAtt(QString &AText, const QString &AttName, const QString &AttValue)
+{
+    if (AttValue.isEmpty())
+        return;
+    if (!AText.isEmpty())
+        AText += u' ';
+    AText += AddAttToText(QString(), AttName, AttValue);
+}
+
+// The values of an element text by attribute name, read in one pass; the
+// first of a name counts. The entry loops look up three names per entry,
+// which KeyVal would find by reading the text from its start each time.
+namespace {
+class TAttValues
+{
+public:
+    explicit TAttValues(const QString &AXml)
+    {
+        const QLatin1String open("=\"");
+        for (qsizetype i = 0;;) {
+            const qsizetype eq = AXml.indexOf(open, i);
+            if (eq < 0)
+                break;
+            qsizetype k = eq;
+            while (k > i && !AXml[k - 1].isSpace() && AXml[k - 1] != u'"' && AXml[k - 1] != u'<')
+                --k;
+            const qsizetype from = eq + open.size();
+            const qsizetype end = AXml.indexOf(u'"', from);
+            const QString key = AXml.mid(k, eq - k);
+            if (!FValues.contains(key))
+                FValues.insert(key, end < 0 ? AXml.mid(from) : AXml.mid(from, end - from));
+            if (end < 0)
+                break;
+            i = end + 1;
+        }
+    }
+    QString Value(QChar APrefix, int AIndex) const { return FValues.value(APrefix + QString::number(AIndex)); }
+
+private:
+    QHash<QString, QString> FValues;
+};
+} // namespace
 
 // The number of entries; more than the text can hold is an error.
 static int countOf(const QString &AXml)
@@ -215,8 +262,8 @@ QString TZemra_AuxiliaryInfo_DoInNewTran::GetToString_FixedFields() const
     QString r = TZemra_AuxiliaryInfo::GetToString_FixedFields();
     r = AddAttToText(r, QStringLiteral("Count"), IntText(Count()));
     for (int i = 0; i < Count(); ++i) {
-        r = AddAttToText(r, u'N' + QString::number(i), FEntries[size_t(i)].Name);
-        r = AddAttToText(r, u'O' + QString::number(i), FEntries[size_t(i)].Owner);
+        appendAtt(r, u'N' + QString::number(i), FEntries[size_t(i)].Name);
+        appendAtt(r, u'O' + QString::number(i), FEntries[size_t(i)].Owner);
     }
     return r;
 }
@@ -225,8 +272,20 @@ void TZemra_AuxiliaryInfo_DoInNewTran::SetFromString_FixedFields(const QString &
 {
     TZemra_AuxiliaryInfo::SetFromString_FixedFields(AXml);
     const int n = countOf(AXml);
-    for (int i = 0; i < n; ++i)
-        Add(unescape(KeyVal(u'O' + QString::number(i), AXml)), unescape(KeyVal(u'N' + QString::number(i), AXml)));
+    const TAttValues att(AXml);
+    // Add's rule (an entry already there is not added again) through a set:
+    // Add looks through every entry.
+    QSet<QString> have;
+    for (const TZemra_AuxiliaryEntry &e : FEntries)
+        have.insert(FoldText(e.Owner) + QChar(0) + FoldText(e.Name));
+    for (int i = 0; i < n; ++i) {
+        const QString owner = unescape(att.Value(u'O', i)), name = unescape(att.Value(u'N', i));
+        const QString key = FoldText(owner) + QChar(0) + FoldText(name);
+        if (have.contains(key))
+            continue;
+        have.insert(key);
+        FEntries.push_back({owner, name, QString(), nullptr, nullptr});
+    }
 }
 
 // --- DoNotUpdate --------------------------------------------------------------
@@ -265,9 +324,9 @@ QString TZemra_AuxiliaryInfo_DoNotUpdate::GetToString_FixedFields() const
     r = AddAttToText(r, QStringLiteral("Count"), IntText(Count()));
     for (int i = 0; i < Count(); ++i) {
         const TZemra_AuxiliaryEntry &e = FEntries[size_t(i)];
-        r = AddAttToText(r, u'N' + QString::number(i), e.Name);
-        r = AddAttToText(r, u'O' + QString::number(i), e.Owner);
-        r = AddAttToText(r, u'C' + QString::number(i), e.Column);
+        appendAtt(r, u'N' + QString::number(i), e.Name);
+        appendAtt(r, u'O' + QString::number(i), e.Owner);
+        appendAtt(r, u'C' + QString::number(i), e.Column);
     }
     return r;
 }
@@ -276,9 +335,9 @@ void TZemra_AuxiliaryInfo_DoNotUpdate::SetFromString_FixedFields(const QString &
 {
     TZemra_AuxiliaryInfo::SetFromString_FixedFields(AXml);
     const int n = countOf(AXml);
+    const TAttValues att(AXml);
     for (int i = 0; i < n; ++i)
-        Add(unescape(KeyVal(u'O' + QString::number(i), AXml)), unescape(KeyVal(u'N' + QString::number(i), AXml)),
-            unescape(KeyVal(u'C' + QString::number(i), AXml)));
+        Add(unescape(att.Value(u'O', i)), unescape(att.Value(u'N', i)), unescape(att.Value(u'C', i)));
 }
 
 // --- DoAfterUpdate --------------------------------------------------------------
@@ -294,7 +353,7 @@ QString TZemra_AuxiliaryInfo_DoAfterUpdate::GetToString_FixedFields() const
     QString r = TZemra_AuxiliaryInfo::GetToString_FixedFields();
     r = AddAttToText(r, QStringLiteral("Count"), IntText(Count()));
     for (int i = 0; i < Count(); ++i)
-        r = AddAttToText(r, u'S' + QString::number(i), StrHex(FSQLs[i], true));
+        appendAtt(r, u'S' + QString::number(i), StrHex(FSQLs[i], true));
     return r;
 }
 
@@ -302,8 +361,9 @@ void TZemra_AuxiliaryInfo_DoAfterUpdate::SetFromString_FixedFields(const QString
 {
     TZemra_AuxiliaryInfo::SetFromString_FixedFields(AXml);
     const int n = countOf(AXml);
+    const TAttValues att(AXml);
     for (int i = 0; i < n; ++i)
-        Add(StrHex(KeyVal(u'S' + QString::number(i), AXml), false));
+        Add(StrHex(att.Value(u'S', i), false));
 }
 
 // --- The list ------------------------------------------------------------------
