@@ -1,6 +1,8 @@
 // zemra-cli: the command-line front end over the core library.
 #include "commands.h"
 
+#include "catalog/auxiliary.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -54,6 +56,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zemra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
+    // Statements that follow the base's server version find the base
+    // through the viewer.
+    zemra::catalog::InstallBaseDatabaseLookup();
     QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,4 +1,5 @@
 // zemra: the desktop program.
+#include "catalog/auxiliary.h"
 #include "ui/commandline.h"
 #include "ui/zemra_main.h"
 
@@ -11,6 +12,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemra"));
     QApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
+    // Statements that follow the base's server version find the base
+    // through the viewer.
+    zemra::catalog::InstallBaseDatabaseLookup();
 
     const TZemra_CommandLine cmd = TZemra_CommandLine::parse(app.arguments().mid(1));
     TZemra_Main window(cmd.developerMode);
