@@ -133,9 +133,8 @@ public:
     QHash<QString, int> ExactNames;
     QHash<QString, int> LowerNames;
 
-    // The last names looked up. A name held here keeps its counted buffer
-    // shared, so nobody writes into it: the same buffer and length is the
-    // same name.
+    // The last names looked up, compared by content: cheaper than hashing
+    // the name for the few names the walks use over and over.
     struct NameMemo
     {
         QString Name;
@@ -433,19 +432,18 @@ public:
 
     int fieldIndex(const QString &name) const
     {
-        if (!name.isEmpty())
-            for (const NameMemo &m : Memo)
-                if (m.Name.constData() == name.constData() && m.Name.size() == name.size())
-                    return m.Index;
+        for (const NameMemo &m : Memo)
+            if (m.Name.size() == name.size() && !name.isEmpty() && m.Name == name)
+                return m.Index;
         int r;
         auto it = ExactNames.constFind(name);
         if (it != ExactNames.constEnd())
             r = it.value();
         else
             r = LowerNames.value(name.toLower(), -1);
-        // Only counted buffers: a raw-data string may change under us.
-        if (!name.isEmpty() && name.data_ptr().isMutable()) {
-            Memo[MemoNext] = {name, r};
+        if (!name.isEmpty()) {
+            // A copy of its own: a raw-data name may change after the call.
+            Memo[MemoNext] = {QString(name.constData(), name.size()), r};
             MemoNext = (MemoNext + 1) % Memo.size();
         }
         return r;

@@ -82,7 +82,7 @@ TZemra_BaseItem *TViewerInfoIndex::Add(TZemra_BaseItem *AItem, TZemra_ViewerInfo
     const BaseKey key = KeyOf(parentIndex, AItem);
     int r;
     if (pos == 0) {
-        // One search serves both the lookup and the insert of a new record.
+        // A base item whose key is new opens a record under that key.
         auto it = FByBaseItem.find(key);
         if (it == FByBaseItem.end()) {
             r = Count();
@@ -116,6 +116,14 @@ void TViewerInfoIndex::Clear()
                 item->SetInfoIndex(-1);
     FRecs.clear();
     FByBaseItem.clear();
+}
+
+void TViewerInfoIndex::Reserve(int ACount)
+{
+    if (ACount <= 0)
+        return;
+    FRecs.reserve(size_t(ACount));
+    FByBaseItem.reserve(ACount);
 }
 
 void TViewerInfoIndex::RemovePosition(int APosition)

@@ -37,6 +37,8 @@ public:
     model::TZemra_BaseItem *Add(model::TZemra_BaseItem *AItem, TZemra_ViewerInfo &AViewer);
     // Forgets every record; the items lose their index position.
     void Clear();
+    // Room for that many records without growing.
+    void Reserve(int ACount);
     // Drops a database position from every record (its items lose their
     // index position); later positions move down.
     void RemovePosition(int APosition);

@@ -375,15 +375,21 @@ void TZemra_ViewerInfo::LogTruncated(TZemra_Database *ADatabase)
 void TZemra_ViewerInfo::ResetRowIds()
 {
     FIndex.Clear();
+    int count = 0;
     std::function<void(TZemra_BaseItem *)> reset = [&](TZemra_BaseItem *item) {
         item->SetDsId(0);
         item->SetInfoIndex(-1);
+        ++count;
         for (int i = 0; i < item->Count(); ++i)
             if (TZemra_BaseItem *c = item->Items(i))
                 reset(c);
     };
-    for (int i = 0; i < FDatabases.Count(); ++i)
+    for (int i = 0; i < FDatabases.Count(); ++i) {
         reset(FDatabases.Database(i));
+        // The base walk makes about one record per base item.
+        if (i == 0)
+            FIndex.Reserve(count);
+    }
 }
 
 bool TZemra_ViewerInfo::WalkBase(TZemra_BaseItem *AItem, int AParentId)
