@@ -181,6 +181,7 @@ private slots:
     void wholeRun();
     void exclusiveOpenFails();
     void serverErrorRollsBack();
+    void passedErrorThatEndedTheTransaction();
     void failureInPhase_data();
     void failureInPhase();
     void stoppedScriptFailsRun_data();
@@ -287,6 +288,35 @@ void TestUpdater::serverErrorRollsBack()
              QStringLiteral("-- Programmer Message ...|(J_Idx = 5)And(Part = 8) Add Other Objects Of New Database(Updating Tables)"));
     // The free-name function is dropped on the way out.
     QVERIFY(server.Statements().filter(QStringLiteral("DROP FUNCTION [dbo].[fnUpdater_GetNewName]")).size() == 1);
+}
+
+// An error the update lets pass (completing a table) after which the server
+// has no transaction open: nothing more is sent and nothing is committed.
+void TestUpdater::passedErrorThatEndedTheTransaction()
+{
+    FakeServer server;
+    ServerBasics(server);
+    server.OnContains("IX_Qty ON").Fails("Transaction (Process ID 52) was deadlocked.");
+    server.OnContains("Select TranCount = @@TRANCOUNT").Returns("TranCount", {{0}});
+    Trees t;
+    QStringList shown;
+    try {
+        Update(*t.Base, *t.Current, {[&](const QString &m) { shown << m; }});
+        QFAIL("no error");
+    } catch (const EZemra_Error &e) {
+        QCOMPARE(e.Message(), Zemra_TransactionEnded + QStringLiteral(" Transaction (Process ID 52) was deadlocked."));
+    }
+    QCOMPARE(shown, QStringList({QStringLiteral("Transaction (Process ID 52) was deadlocked.")}));
+    const QStringList trace = server.Trace();
+    QVERIFY(!trace.contains(QStringLiteral("commit")));
+    const QStringList sent = server.Statements();
+    const int asked = int(sent.indexOf(QStringLiteral("Select TranCount = @@TRANCOUNT")));
+    QVERIFY(asked > 0);
+    QVERIFY(sent[asked - 1].contains(QStringLiteral("IX_Qty ON")));
+    // Only the clean-up of the update's own helpers follows.
+    for (int i = asked + 1; i < sent.size(); ++i)
+        QVERIFY2(!sent[i].contains(QStringLiteral("CREATE")) && !sent[i].contains(QStringLiteral("ALTER")),
+                 qPrintable(sent[i]));
 }
 
 // A failure in any phase before the commit: everything is rolled back, no

@@ -321,8 +321,10 @@ void TZemra_Updater::DoAfterCreateForTable(TZemra_Table &ATable)
                 return false;
             }
         } catch (const db::EDbError &e) {
-            if (e.Message().startsWith(QLatin1String("Warning"), Qt::CaseInsensitive))
+            if (e.Message().startsWith(QLatin1String("Warning"), Qt::CaseInsensitive)) {
+                CheckTransactionAlive(e.Message());
                 return true;
+            }
             oError = e.Message();
             return false;
         }
@@ -510,9 +512,11 @@ bool TZemra_Updater::RunPhases()
         } catch (const EZemra_Error &e) {
             if (FCallbacks.ShowMessage)
                 FCallbacks.ShowMessage(e.Message());
+            CheckTransactionAlive(e.Message());
         } catch (const db::EDbError &e) {
             if (FCallbacks.ShowMessage)
                 FCallbacks.ShowMessage(e.Message());
+            CheckTransactionAlive(e.Message());
         }
     }
 
@@ -584,6 +588,15 @@ bool TZemra_Updater::RunPhases()
             return false;
     Report(nullptr);
     return true;
+}
+
+void TZemra_Updater::CheckTransactionAlive(const QString &AError)
+{
+    // Only a clear 0 counts: an answer without the field leaves it open.
+    const QVariantList v = FBase.GetSQLResult(QStringList{QStringLiteral("TranCount")},
+                                              QStringLiteral("Select TranCount = @@TRANCOUNT"));
+    if (!v.isEmpty() && !v[0].isNull() && v[0].toInt() == 0)
+        throw EZemra_Error(Zemra_TransactionEnded + QLatin1String(" ") + AError);
 }
 
 void TZemra_Updater::Finish(bool AResult, bool AFailed)

@@ -33,6 +33,10 @@ inline const QString Zemra_ExclusiveOpenFailed =
 inline const QString Zemra_ScriptStopped =
     QStringLiteral("A script stopped at a command line that is neither Include nor AddToSnapshot.");
 
+// An error the update lets pass ended its transaction on the server.
+inline const QString Zemra_TransactionEnded =
+    QStringLiteral("The server ended the update's transaction after an error; nothing more is sent.");
+
 // The phase texts, by phase number 0 to 14 (5 and 6 share one).
 QString UpdatePhaseText(int APart);
 
@@ -81,6 +85,10 @@ private:
     bool Wrapped(const QString &ASQL);
     bool RunWithSettings(model::TZemra_BaseItem &AItem, const QString &ASQL, bool AFormA);
     bool RunPhases();
+    // After an error that the update lets pass: raises when the server has
+    // ended the update's transaction with it, since what followed would
+    // run, and stay, outside any transaction.
+    void CheckTransactionAlive(const QString &AError);
     void Finish(bool AResult, bool AFailed);
 
     model::TZemra_SQLServer &FBase;
