@@ -241,6 +241,9 @@ void TestUpdater::wholeRun()
     const QStringList trace = server.Trace();
     QCOMPARE(trace.first(), QStringLiteral("open exclusive Shop"));
     QCOMPARE(trace.mid(trace.size() - 2), QStringList({"commit", "close"}));
+    // The base's connection is left for ordinary work again.
+    QVERIFY(!t.Base->Connection().Exclusive());
+    QCOMPARE(t.Base->Connection().Isolation(), zemra::db::IsolationLevel::Unspecified);
     QCOMPARE(trace.count(QStringLiteral("begin")), 1);
     for (const QString &s : server.Statements()) {
         // Only a save point may be rolled back inside the update.

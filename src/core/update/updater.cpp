@@ -674,6 +674,11 @@ void TZemra_Updater::Finish(bool AResult, bool AFailed)
     if (viewer::TZemra_ViewerInfo *v = FBase.ViewerInfo(); v && v->On_After)
         v->On_After();
     FBase.CloseConnection();
+    // The item's later work (a reload, another command) opens it as usual.
+    c.SetExclusive(false);
+    c.SetIsolation(db::IsolationLevel::Unspecified);
+    c.SetConnectionTimeout(0);
+    c.SetCommandTimeout(0);
     FResult = AResult;
     if (pending)
         std::rethrow_exception(pending);
