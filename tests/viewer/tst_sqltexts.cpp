@@ -1,6 +1,6 @@
 // The text part of equality: the shortcut that answers "same texts" for
-// columns without generating them must agree with comparing the generated
-// texts, on many generated pairs of columns.
+// columns and primary keys without generating them must agree with
+// comparing the generated texts, on many generated pairs.
 #include "model/equality.h"
 #include "support/trees.h"
 
@@ -95,6 +95,56 @@ TZemra_Column *Build(TZemra_BaseItem *ADb, const ColumnSpec &s)
     return c;
 }
 
+struct KeySpec
+{
+    QString Table, TableSchema, Name, Desc, AfterCreate;
+    QStringList Columns;
+    bool Clustered = true;
+    int FillFact = 0;
+};
+
+const QStringList KeyNames{"PK_T", "pk_t", "PK T", "PK]T", "PK_T'1"};
+const QStringList Descs{"", "0", "1", "01", "10"};
+const QStringList AfterCreates{"", "", "Exec sp_x", "EXEC SP_X", "Exec sp_x\r\n", "Exec  sp_x"};
+constexpr int KeyFieldCount = 8;
+
+void DrawKey(KeySpec &s, int AField, QRandomGenerator &r)
+{
+    auto pick = [&r](const QStringList &l) { return l[int(r.bounded(l.size()))]; };
+    switch (AField) {
+    case 0: s.Table = pick(Tables); break;
+    case 1: s.TableSchema = pick(Schemas); break;
+    case 2: s.Name = pick(KeyNames); break;
+    case 3: s.Desc = pick(Descs); break;
+    case 4: s.AfterCreate = pick(AfterCreates); break;
+    case 5:
+        s.Columns.clear();
+        for (int k = 0, n = 1 + int(r.bounded(3)); k < n; ++k)
+            s.Columns << pick(Names);
+        break;
+    case 6: s.Clustered = r.bounded(2) == 1; break;
+    case 7: s.FillFact = QList<int>{0, 0, 80, 90}[int(r.bounded(4))]; break;
+    }
+}
+
+// A table whose columns are the key's, and the key on them.
+TZemra_PrimaryKey *BuildKey(TZemra_BaseItem *ADb, const KeySpec &s)
+{
+    TZemra_Table *t = AddTable(ADb, s.Table, s.Columns);
+    t->SetSchema(s.TableSchema);
+    auto pk = TZemra_BaseItem::Create<TZemra_PrimaryKey>(s.Name, QStringLiteral("dbo"));
+    pk->SetParent(t);
+    for (int k = 0; k < t->Columns()->Count(); ++k)
+        pk->Columns().push_back(static_cast<TZemra_Column *>(t->Columns()->Items(k)));
+    pk->SetClustered(s.Clustered);
+    pk->SetFillFact(s.FillFact);
+    pk->SetDesc(s.Desc);
+    pk->SetSQL_AfterCreate(s.AfterCreate);
+    TZemra_PrimaryKey *r = pk.get();
+    t->SetItems(TZemra_Table::PrimaryKeySlot, std::move(pk));
+    return r;
+}
+
 bool SlowSame(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
     return IsSameSQLs(A->SQL_Create(), B->SQL_Create()) && IsSameSQLs(A->SQL_AfterCreate(), B->SQL_AfterCreate());
@@ -116,6 +166,8 @@ class TestSqlTexts : public QObject
 private slots:
     void shortcutAgreesWithTexts_data();
     void shortcutAgreesWithTexts();
+    void primaryKeyShortcutAgreesWithTexts_data() { shortcutAgreesWithTexts_data(); }
+    void primaryKeyShortcutAgreesWithTexts();
     void tablesAndProcedures();
 };
 
@@ -161,8 +213,40 @@ void TestSqlTexts::shortcutAgreesWithTexts()
     QVERIFY(different > 300);
 }
 
-// Items other than plain columns never take the shortcut: their texts are
-// compared, whatever they hold.
+void TestSqlTexts::primaryKeyShortcutAgreesWithTexts()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator r(seed);
+    int shortcut = 0, forgiven = 0, different = 0;
+    for (int n = 0; n < 3000; ++n) {
+        KeySpec a;
+        for (int f = 0; f < KeyFieldCount; ++f)
+            DrawKey(a, f, r);
+        KeySpec b = a;
+        if (r.bounded(2) == 1)
+            for (int k = 0, m = 1 + int(r.bounded(3)); k < m; ++k)
+                DrawKey(b, int(r.bounded(KeyFieldCount)), r);
+        auto dbA = NewDatabase(QStringLiteral("A"));
+        auto dbB = NewDatabase(QStringLiteral("B"));
+        const TZemra_PrimaryKey *ka = BuildKey(dbA.get(), a);
+        const TZemra_PrimaryKey *kb = BuildKey(dbB.get(), b);
+        const bool slow = SlowSame(ka, kb);
+        const bool fast = IdenticalTextInputs(ka, kb);
+        QVERIFY2(!fast || slow, Texts(ka, kb).constData());
+        QCOMPARE(IdenticalTextInputs(kb, ka), fast);
+        QCOMPARE(SameSQLTexts(ka, kb), slow);
+        QCOMPARE(SameSQLTexts(kb, ka), slow);
+        shortcut += fast;
+        forgiven += !fast && slow;
+        different += !slow;
+    }
+    QVERIFY(shortcut > 300);
+    QVERIFY(forgiven > 40);
+    QVERIFY(different > 300);
+}
+
+// Items other than plain columns and keys never take the shortcut: their
+// texts are compared, whatever they hold.
 void TestSqlTexts::tablesAndProcedures()
 {
     auto dbA = NewDatabase(QStringLiteral("A"));

@@ -6,6 +6,7 @@
 #include "model/baseitems.h"
 #include "model/column.h"
 #include "model/defaultrule.h"
+#include "model/indexes.h"
 #include "model/null.h"
 #include "model/table.h"
 #include "model/userdatatype.h"
@@ -205,14 +206,38 @@ bool SameColumnInputs(const TZemra_Column *A, const TZemra_Column *B)
         && SameNamed(A->Table(), B->Table(), &TZemra_Table::StaticClass);
 }
 
+// Every value TZemra_PrimaryKey::GetSQL_Create reads: the key's name, its
+// table's bracketed full name, clustering, the key columns' names, the
+// descending marks and the fill factor. Keep in step with that function
+// (sql_keys.cpp). Its after-create text is the stored one.
+bool SamePrimaryKeyInputs(const TZemra_PrimaryKey *A, const TZemra_PrimaryKey *B)
+{
+    if (A->Name() != B->Name() || A->Clustered() != B->Clustered() || A->FillFact() != B->FillFact()
+        || A->Desc() != B->Desc() || A->Columns().size() != B->Columns().size())
+        return false;
+    for (size_t k = 0; k < A->Columns().size(); ++k) {
+        const TZemra_Column *ca = A->Columns()[k];
+        const TZemra_Column *cb = B->Columns()[k];
+        if ((ca == nullptr) != (cb == nullptr) || (ca && ca->Name() != cb->Name()))
+            return false;
+    }
+    return SameNamed(A->Table(), B->Table(), &TZemra_Table::StaticClass)
+        && A->SQL_AfterCreate() == B->SQL_AfterCreate();
+}
+
 } // namespace
 
 bool IdenticalTextInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
-    // Only the exact class: a subclass may write its texts otherwise.
-    if (!A || !B || A->ClassType() != &TZemra_Column::StaticClass || B->ClassType() != &TZemra_Column::StaticClass)
+    // Only the exact classes: a subclass may write its texts otherwise.
+    if (!A || !B || A->ClassType() != B->ClassType())
         return false;
-    return SameColumnInputs(static_cast<const TZemra_Column *>(A), static_cast<const TZemra_Column *>(B));
+    if (A->ClassType() == &TZemra_Column::StaticClass)
+        return SameColumnInputs(static_cast<const TZemra_Column *>(A), static_cast<const TZemra_Column *>(B));
+    if (A->ClassType() == &TZemra_PrimaryKey::StaticClass)
+        return SamePrimaryKeyInputs(static_cast<const TZemra_PrimaryKey *>(A),
+                                    static_cast<const TZemra_PrimaryKey *>(B));
+    return false;
 }
 
 bool SameSQLTexts(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
