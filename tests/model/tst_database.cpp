@@ -136,6 +136,8 @@ void TestDatabase::passwordNeverWritten_data()
     QTest::newRow("quoted value") << "Provider=P;Password=\"se;cret\";User ID=app" << "Provider=P;User ID=app";
     QTest::newRow("odbc braces") << "DRIVER={FreeTDS};PWD={a;}}b};UID=app" << "DRIVER={FreeTDS};UID=app";
     QTest::newRow("last pair") << "Provider=P;password=x" << "Provider=P";
+    QTest::newRow("tab before a quoted value") << "Provider=P;Password=\t\"a;b\";User ID=u;Data Source=s"
+                                               << "Provider=P;User ID=u;Data Source=s";
 }
 
 void TestDatabase::passwordNeverWritten()

@@ -260,9 +260,10 @@ static QStringList splitPairs(const QString &AText)
         cur += c;
         if (c == u'=' && !inValue) {
             inValue = true;
-            // Skip blanks to see whether the value starts quoted.
+            // Skip white space to see whether the value starts quoted, as
+            // the connection's own parser does.
             qsizetype k = i + 1;
-            while (k < AText.size() && AText[k] == u' ')
+            while (k < AText.size() && AText[k].isSpace())
                 cur += AText[k++];
             i = k - 1;
             if (k < AText.size()) {
