@@ -158,6 +158,26 @@ private slots:
         QCOMPARE(log[4], QStringLiteral("--<Command> include ") + bare + QStringLiteral("\r\n|Executed"));
     }
 
+    void includeOfItselfStops()
+    {
+        // A file that includes itself would grow the script for ever.
+        QTemporaryDir dir;
+        const QString self = dir.filePath(QStringLiteral("self.sql"));
+        {
+            QFile f(self);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(("X\r\n--<Command> Include " + self + "\r\n").toUtf8());
+        }
+        FakeServer server;
+        auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
+        QVERIFY(!d->DoSQL(QStringLiteral("--<Command> Include ") + self + QStringLiteral("\r\nGo")));
+        QVERIFY(server.Statements().size() <= 1);
+        QVERIFY(logRecords(*d).last().endsWith(
+            QStringLiteral("|Error(More than 1000 files included in one script: an include repeats itself.)")));
+        // The next script starts counting afresh.
+        QVERIFY(d->DoSQL(QStringLiteral("A")));
+    }
+
     void unknownCommandStops()
     {
         FakeServer server;

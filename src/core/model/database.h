@@ -216,6 +216,8 @@ private:
     // A statement on a separate connection to the master database, logged.
     db::ExecResult RunOnMaster(const QString &SQL) const;
 
+    // Files included by the running script; bounds a file that includes itself.
+    int FIncludesInScript = 0;
     QString FCollation = GetDefaultCollation();
     QString FfnUpdater_GetNewName_Name;
     QString FConnectionString;

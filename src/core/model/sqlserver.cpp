@@ -119,8 +119,13 @@ bool TZemra_SQLServer::DoSQL(const QString &SQL, const QVariantList &Parameters)
     return true;
 }
 
+// Included files may include others; past this many in one script the
+// includes are taken to loop.
+static constexpr int kMaxIncludesInScript = 1000;
+
 bool TZemra_SQLServer::DoSQL(const QString &SQL)
 {
+    FIncludesInScript = 0;
     return db::RunScript(
         SQL, [this](const QString &batch) { return DoSQL(batch, QVariantList()); },
         [this](QString &commands, QString &batch, int &index, QStringList &lines) {
@@ -162,6 +167,11 @@ bool TZemra_SQLServer::ProcessCommand(QString &ACommand, QString &ASQL, QStringL
             if (!QFileInfo(path).isFile()) {
                 rec->SetError(QStringLiteral("File \"") + name + QStringLiteral("\" not found."));
                 continue;
+            }
+            if (++FIncludesInScript > kMaxIncludesInScript) {
+                rec->SetError(QStringLiteral("More than ") + QString::number(kMaxIncludesInScript)
+                              + QStringLiteral(" files included in one script: an include repeats itself."));
+                return false;
             }
             const QStringList included = db::SplitLines(db::ReadTextFile(path));
             for (const QString &l : included)
