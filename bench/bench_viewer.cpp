@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -93,6 +94,15 @@ std::unique_ptr<TZemra_SQLServer> generate(int n, bool reference)
     return db;
 }
 
+// Processor time of this thread in milliseconds: less disturbed than the
+// wall clock by other work on a busy machine.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 int countItems(const TZemra_BaseItem *AItem)
 {
     int n = 1;
@@ -130,9 +140,10 @@ int main(int argc, char **argv)
         for (int i = 1; i < argc; ++i)
             sizes.push_back(std::atoi(argv[i]));
     }
-    std::vector<double> viewerMs(sizes.size());
-    std::printf("%8s %10s %10s %10s %10s %12s %12s %10s\n", "N", "base items", "rows", "MB base", "read base",
-                "read ref", "viewer both", "ratio");
+    constexpr int kRuns = 5;
+    std::vector<double> viewerMs(sizes.size()), viewerCpuMs(sizes.size());
+    std::printf("%8s %10s %10s %10s %10s %12s %12s %10s %12s\n", "N", "base items", "rows", "MB base", "read base",
+                "read ref", "viewer both", "ratio", "viewer cpu");
     for (size_t s = 0; s < sizes.size(); ++s) {
         const int n = sizes[s];
         const QString baseFile = dir.filePath(QStringLiteral("base%1.zmx").arg(n));
@@ -140,10 +151,10 @@ int main(int argc, char **argv)
         generate(n, false)->SaveToFile(baseFile);
         generate(n, true)->SaveToFile(refFile);
 
-        // The best of three runs: the machine may be busy with other work.
-        double readBase = 1e300, readRef = 1e300, load = 1e300;
+        // The best of several runs: the machine may be busy with other work.
+        double readBase = 1e300, readRef = 1e300, load = 1e300, loadCpu = 1e300;
         int rows = 0, items = 0;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < kRuns; ++run) {
             double rb = 0, rr = 0;
             auto base = read(baseFile, rb);
             auto ref = read(refFile, rr);
@@ -152,6 +163,7 @@ int main(int argc, char **argv)
             TZemra_ViewerInfo viewer;
             QElapsedTimer t;
             t.start();
+            const double cpu0 = threadCpuMs();
             viewer.AddDatabase(std::move(base));
             if (!viewer.ReLoadBaseDatabase())
                 return 1;
@@ -159,19 +171,26 @@ int main(int argc, char **argv)
             if (!viewer.LoadDatabase(refDb))
                 return 1;
             const double ms = double(t.nsecsElapsed()) / 1e6;
+            const double cpu = threadCpuMs() - cpu0;
             rows = viewer.DataSets(0)->rowCount();
             readBase = std::min(readBase, rb);
             readRef = std::min(readRef, rr);
             load = std::min(load, ms);
+            loadCpu = std::min(loadCpu, cpu);
         }
         viewerMs[s] = load;
-        std::printf("%8d %10d %10d %10.1f %10.1f %12.1f %12.1f %10.2f\n", n, items, rows, double(QFileInfo(baseFile).size()) / 1e6, readBase, readRef, viewerMs[s],
-                    viewerMs[s] / (readBase + readRef));
+        viewerCpuMs[s] = loadCpu;
+        std::printf("%8d %10d %10d %10.1f %10.1f %12.1f %12.1f %10.2f %12.1f\n", n, items, rows,
+                    double(QFileInfo(baseFile).size()) / 1e6, readBase, readRef, viewerMs[s],
+                    viewerMs[s] / (readBase + readRef), viewerCpuMs[s]);
         std::fflush(stdout);
     }
     for (size_t s = 1; s < sizes.size(); ++s)
-        std::printf("viewer time %d / %d tables: %.2f (linear: %.2f)\n", sizes[s], sizes[s - 1],
-                    viewerMs[s] / viewerMs[s - 1], double(sizes[s]) / sizes[s - 1]);
-    std::printf("times in ms, best of three runs; ratio = viewer load of both / reading both snapshots\n");
+        std::printf("viewer time %d / %d tables: %.2f, processor time %.2f (linear: %.2f)\n", sizes[s],
+                    sizes[s - 1], viewerMs[s] / viewerMs[s - 1], viewerCpuMs[s] / viewerCpuMs[s - 1],
+                    double(sizes[s]) / sizes[s - 1]);
+    std::printf("times in ms, best of %d runs; ratio = viewer load of both / reading both snapshots (wall "
+                "clock); viewer cpu = processor time of the load\n",
+                kRuns);
     return 0;
 }
