@@ -248,11 +248,11 @@ private slots:
                                          "  SELECT @Name = @bName+ '_'+ CAST(@I AS NVARCHAR(20))\r\n"
                                          "  SELECT @Id = dbid FROM master.dbo.sysdatabases\r\n"
                                          "  WHERE name = @Name\r\nEND\r\nSELECT Name = @Name\r\n"));
-        QCOMPARE(sent[2], QStringLiteral(" declare @idx int, @Owner sysname, @Name sysname, @NewName sysname"
+        QCOMPARE(sent[2], QStringLiteral(" declare @idx int, @Owner sysname, @Name sysname, @NewName nvarchar(520)"
                                          " set @Owner = 'dbo' set @Name = 'it''s'"
-                                         " set @NewName = @Owner + '.' + @Name set @idx = 0"
+                                         " set @NewName = QuoteName(@Owner) + '.' + QuoteName(@Name) set @idx = 0"
                                          " while(isNull(object_id(@NewName),0) <> 0)"
-                                         "   select @idx = @idx + 1, @NewName = @Owner + '.' + @Name + '_' + Cast(@idx as varchar(40))"
+                                         "   select @idx = @idx + 1, @NewName = QuoteName(@Owner) + '.' + QuoteName(@Name + '_' + Cast(@idx as varchar(40)))"
                                          " if (@idx = 0) select Name = @Name"
                                          " else select Name = @Name + '_' + Cast(@idx as varchar(40))"));
     }

@@ -270,13 +270,13 @@ QString TZemra_SQLServer::GenNewDatabaseName(const QString &AName)
 QString TZemra_SQLServer::GetNewObjectName(const QString &AOwner, const QString &ABaseName)
 {
     const QString batch =
-        QStringLiteral(" declare @idx int, @Owner sysname, @Name sysname, @NewName sysname")
+        QStringLiteral(" declare @idx int, @Owner sysname, @Name sysname, @NewName nvarchar(520)")
         + QStringLiteral(" set @Owner = ") + sql::QuotedLiteral(AOwner)
         + QStringLiteral(" set @Name = ") + sql::QuotedLiteral(ABaseName)
-        + QStringLiteral(" set @NewName = @Owner + '.' + @Name")
+        + QStringLiteral(" set @NewName = QuoteName(@Owner) + '.' + QuoteName(@Name)")
         + QStringLiteral(" set @idx = 0")
         + QStringLiteral(" while(isNull(object_id(@NewName),0) <> 0)")
-        + QStringLiteral("   select @idx = @idx + 1, @NewName = @Owner + '.' + @Name + '_' + Cast(@idx as varchar(40))")
+        + QStringLiteral("   select @idx = @idx + 1, @NewName = QuoteName(@Owner) + '.' + QuoteName(@Name + '_' + Cast(@idx as varchar(40)))")
         + QStringLiteral(" if (@idx = 0) select Name = @Name")
         + QStringLiteral(" else select Name = @Name + '_' + Cast(@idx as varchar(40))");
     const QVariantList v = GetSQLResult(QStringList{QStringLiteral("Name")}, batch);
