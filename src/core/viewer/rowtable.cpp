@@ -12,9 +12,11 @@ namespace zemra::viewer {
 
 // --- Key index -------------------------------------------------------------
 
-// Row positions by key hash: open addressing over one flat array, so that a
-// lookup among hundreds of thousands of rows touches one cache line or two
-// and an insert allocates nothing but an occasional doubling.
+// Row positions by key hash: open addressing over one flat array of 8-byte
+// slots, so that a lookup among hundreds of thousands of rows touches one
+// cache line or two and an insert allocates nothing but an occasional
+// doubling. Slots keep the hash folded to 32 bits; callers confirm every
+// candidate by its key anyway.
 class KeyTable
 {
 public:
@@ -28,44 +30,53 @@ public:
     {
         if ((FUsed + 1) * 4 > FSlots.size() * 3)
             grow();
-        size_t i = hash & FMask;
-        while (FSlots[i].Pos >= 0)
-            i = (i + 1) & FMask;
-        if (FSlots[i].Pos == Empty)
-            ++FUsed;
-        FSlots[i] = {hash, pos};
+        put(Fold(hash), pos);
     }
 
     void remove(size_t hash, int pos)
     {
         if (FSlots.empty())
             return;
-        for (size_t i = hash & FMask; FSlots[i].Pos != Empty; i = (i + 1) & FMask)
-            if (FSlots[i].Pos == pos && FSlots[i].Hash == hash) {
+        const quint32 h = Fold(hash);
+        for (size_t i = h & FMask; FSlots[i].Pos != Empty; i = (i + 1) & FMask)
+            if (FSlots[i].Pos == pos && FSlots[i].Hash == h) {
                 FSlots[i].Pos = Removed;
                 return;
             }
     }
 
-    // Calls fn(pos) for every position stored under the hash.
+    // Calls fn(pos) for every position stored under the hash (and perhaps
+    // a few whose hash folds alike).
     template <class Fn>
     void forEach(size_t hash, Fn fn) const
     {
         if (FSlots.empty())
             return;
-        for (size_t i = hash & FMask; FSlots[i].Pos != Empty; i = (i + 1) & FMask)
-            if (FSlots[i].Pos >= 0 && FSlots[i].Hash == hash)
+        const quint32 h = Fold(hash);
+        for (size_t i = h & FMask; FSlots[i].Pos != Empty; i = (i + 1) & FMask)
+            if (FSlots[i].Pos >= 0 && FSlots[i].Hash == h)
                 fn(FSlots[i].Pos);
     }
 
 private:
-    static constexpr int Empty = -1;
-    static constexpr int Removed = -2;
+    static constexpr qint32 Empty = -1;
+    static constexpr qint32 Removed = -2;
     struct Slot
     {
-        size_t Hash = 0;
-        int Pos = Empty;
+        quint32 Hash = 0;
+        qint32 Pos = Empty;
     };
+    static quint32 Fold(size_t hash) { return quint32(quint64(hash) ^ (quint64(hash) >> 32)); }
+
+    void put(quint32 h, int pos)
+    {
+        size_t i = h & FMask;
+        while (FSlots[i].Pos >= 0)
+            i = (i + 1) & FMask;
+        if (FSlots[i].Pos == Empty)
+            ++FUsed;
+        FSlots[i] = {h, pos};
+    }
 
     void grow()
     {
@@ -82,7 +93,7 @@ private:
         FUsed = 0;
         for (const Slot &s : old)
             if (s.Pos >= 0)
-                insert(s.Hash, s.Pos);
+                put(s.Hash, s.Pos);
     }
 
     std::vector<Slot> FSlots;

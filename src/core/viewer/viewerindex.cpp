@@ -19,18 +19,21 @@ void TViewerInfoIndexRec::SetDsId(int AValue)
 
 TViewerInfoIndex::BaseKey TViewerInfoIndex::KeyOf(int AParentIndex, const TZemra_BaseItem *AItem)
 {
-    return {AParentIndex, AItem->ItemType(), AItem->Schema(), AItem->Name()};
+    BaseKey k{AParentIndex, AItem->ItemType(), AItem->Schema(), AItem->Name()};
+    const size_t h = (size_t(k.ParentIndex) * 0x9E3779B97F4A7C15ull) ^ size_t(quintptr(k.Class));
+    k.Hash = FoldedHash(k.Name, FoldedHash(k.Schema, h));
+    return k;
 }
 
 bool TViewerInfoIndex::BaseKey::operator==(const BaseKey &o) const
 {
-    return ParentIndex == o.ParentIndex && Class == o.Class && SameText(Schema, o.Schema) && SameText(Name, o.Name);
+    return Hash == o.Hash && ParentIndex == o.ParentIndex && Class == o.Class && SameText(Schema, o.Schema)
+        && SameText(Name, o.Name);
 }
 
 size_t qHash(const TViewerInfoIndex::BaseKey &AKey, size_t ASeed)
 {
-    size_t h = (size_t(AKey.ParentIndex) * 0x9E3779B97F4A7C15ull) ^ size_t(quintptr(AKey.Class)) ^ ASeed;
-    return FoldedHash(AKey.Name, FoldedHash(AKey.Schema, h));
+    return AKey.Hash ^ ASeed;
 }
 
 void TViewerInfoIndex::Grow(TViewerInfoIndexRec &ARec, int ACount) const

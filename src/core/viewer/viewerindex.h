@@ -51,6 +51,8 @@ public:
         const model::TZemra_ItemClass *Class;
         QString Schema;
         QString Name;
+        // qHash of the fields above, kept so that probes compare it first.
+        size_t Hash = 0;
         bool operator==(const BaseKey &o) const;
     };
 
