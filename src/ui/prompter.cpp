@@ -32,21 +32,21 @@ bool TZemra_Prompter::confirm(QWidget *parent, const QString &text, bool default
            == QMessageBox::Yes;
 }
 
-static void prepare(QFileDialog &dialog, const TZemra_FileDialogSpec &spec)
+static void prepare(QFileDialog &dialog, const TZemra_FileDialogOptions &options)
 {
-    dialog.setWindowTitle(spec.caption);
-    dialog.setDirectory(spec.directory.isEmpty() ? QStringLiteral(".") : spec.directory);
-    dialog.setNameFilter(spec.filter);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setWindowTitle(options.caption);
+    dialog.setDirectory(options.directory.isEmpty() ? QStringLiteral(".") : options.directory);
+    dialog.setNameFilter(options.filter);
+    dialog.setDefaultSuffix(options.defaultSuffix);
     dialog.setSizeGripEnabled(true);
-    if (!spec.fileName.isEmpty())
-        dialog.selectFile(spec.fileName);
+    if (!options.fileName.isEmpty())
+        dialog.selectFile(options.fileName);
 }
 
-QString TZemra_Prompter::openFileName(QWidget *parent, const TZemra_FileDialogSpec &spec)
+QString TZemra_Prompter::openFileName(QWidget *parent, const TZemra_FileDialogOptions &options)
 {
     QFileDialog dialog(parent);
-    prepare(dialog, spec);
+    prepare(dialog, options);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -54,10 +54,10 @@ QString TZemra_Prompter::openFileName(QWidget *parent, const TZemra_FileDialogSp
     return dialog.selectedFiles().constFirst();
 }
 
-QString TZemra_Prompter::saveFileName(QWidget *parent, const TZemra_FileDialogSpec &spec)
+QString TZemra_Prompter::saveFileName(QWidget *parent, const TZemra_FileDialogOptions &options)
 {
     QFileDialog dialog(parent);
-    prepare(dialog, spec);
+    prepare(dialog, options);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Overwrite confirmation is on by default for save dialogs; keep it so.

@@ -10,7 +10,7 @@ class QWidget;
 namespace zemra::ui {
 
 // What a file dialog is opened with.
-struct TZemra_FileDialogSpec
+struct TZemra_FileDialogOptions
 {
     QString caption;
     QString directory;      // initial folder; empty: the working folder
@@ -31,9 +31,9 @@ public:
     // A Yes/No question; the default button is Yes when defaultYes.
     virtual bool confirm(QWidget *parent, const QString &text, bool defaultYes);
     // The chosen file, or an empty text when the user cancelled.
-    virtual QString openFileName(QWidget *parent, const TZemra_FileDialogSpec &spec);
+    virtual QString openFileName(QWidget *parent, const TZemra_FileDialogOptions &options);
     // The chosen file, or empty on cancel; the dialog asks before overwriting.
-    virtual QString saveFileName(QWidget *parent, const TZemra_FileDialogSpec &spec);
+    virtual QString saveFileName(QWidget *parent, const TZemra_FileDialogOptions &options);
 };
 
 } // namespace zemra::ui

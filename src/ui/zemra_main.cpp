@@ -402,13 +402,13 @@ TZemra_ActionGuard TZemra_Main::guardCommand(QAction *action)
 void TZemra_Main::LoadSnapshot_AExecute()
 {
     const TZemra_ActionGuard guard = guardCommand(LoadSnapshot_A);
-    TZemra_FileDialogSpec spec;
-    spec.caption = LoadSnapshot_A->text();
-    spec.directory = QStringLiteral(".");
-    spec.fileName = QStringLiteral("*.zmx");
-    spec.filter = kSnapshotFilter;
-    spec.defaultSuffix = QStringLiteral("zmx");
-    const QString fileName = m_prompter->openFileName(this, spec);
+    TZemra_FileDialogOptions options;
+    options.caption = LoadSnapshot_A->text();
+    options.directory = QStringLiteral(".");
+    options.fileName = QStringLiteral("*.zmx");
+    options.filter = kSnapshotFilter;
+    options.defaultSuffix = QStringLiteral("zmx");
+    const QString fileName = m_prompter->openFileName(this, options);
     if (fileName.isEmpty())
         return;
     loadSnapshotFile(fileName);
@@ -460,12 +460,12 @@ void TZemra_Main::SaveSnapshot_AExecute()
     const model::TZemra_Database *db = database(m_focusedDatabase);
     if (!db)
         return;
-    TZemra_FileDialogSpec spec;
-    spec.caption = SaveSnapshot_A->text();
-    spec.fileName = SnapshotFileName(db->Name(), QDateTime::currentDateTime());
-    spec.filter = kSnapshotFilter;
-    spec.defaultSuffix = QStringLiteral("zmx");
-    const QString fileName = m_prompter->saveFileName(this, spec);
+    TZemra_FileDialogOptions options;
+    options.caption = SaveSnapshot_A->text();
+    options.fileName = SnapshotFileName(db->Name(), QDateTime::currentDateTime());
+    options.filter = kSnapshotFilter;
+    options.defaultSuffix = QStringLiteral("zmx");
+    const QString fileName = m_prompter->saveFileName(this, options);
     if (fileName.isEmpty())
         return;
     saveSnapshotFile(fileName);

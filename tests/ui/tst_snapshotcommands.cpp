@@ -101,11 +101,11 @@ void TestSnapshotCommands::loadCommandDialog()
     log.during = [&] { enabledInDialog = w->LoadSnapshot_A->isEnabled(); };
     w->LoadSnapshot_A->trigger();
     QCOMPARE(log.openDialogs.size(), 1);
-    const TZemra_FileDialogSpec &spec = log.openDialogs.first();
-    QCOMPARE(spec.filter, QString("Zemra Snapshot (*.zmx);;All Files (*)"));
-    QCOMPARE(spec.defaultSuffix, QString("zmx"));
-    QCOMPARE(spec.fileName, QString("*.zmx"));
-    QCOMPARE(spec.directory, QString("."));
+    const TZemra_FileDialogOptions &options = log.openDialogs.first();
+    QCOMPARE(options.filter, QString("Zemra Snapshot (*.zmx);;All Files (*)"));
+    QCOMPARE(options.defaultSuffix, QString("zmx"));
+    QCOMPARE(options.fileName, QString("*.zmx"));
+    QCOMPARE(options.directory, QString("."));
     QVERIFY(!enabledInDialog);
     QVERIFY(w->LoadSnapshot_A->isEnabled());
     QCOMPARE(w->databaseCount(), 1);
@@ -208,11 +208,11 @@ void TestSnapshotCommands::saveCommandDialog()
     log.during = [&] { enabledInDialog = w->SaveSnapshot_A->isEnabled(); };
     w->SaveSnapshot_A->trigger();
     QCOMPARE(log.saveDialogs.size(), 1);
-    const TZemra_FileDialogSpec &spec = log.saveDialogs.first();
-    QVERIFY2(QRegularExpression("^Shop_\\d{8}_\\d{4}\\.zmx$").match(spec.fileName).hasMatch(),
-             qPrintable(spec.fileName));
-    QCOMPARE(spec.filter, QString("Zemra Snapshot (*.zmx);;All Files (*)"));
-    QCOMPARE(spec.defaultSuffix, QString("zmx"));
+    const TZemra_FileDialogOptions &options = log.saveDialogs.first();
+    QVERIFY2(QRegularExpression("^Shop_\\d{8}_\\d{4}\\.zmx$").match(options.fileName).hasMatch(),
+             qPrintable(options.fileName));
+    QCOMPARE(options.filter, QString("Zemra Snapshot (*.zmx);;All Files (*)"));
+    QCOMPARE(options.defaultSuffix, QString("zmx"));
     QVERIFY(!enabledInDialog);
     QVERIFY(w->SaveSnapshot_A->isEnabled());
     QVERIFY(QFileInfo::exists(log.saveAnswer));

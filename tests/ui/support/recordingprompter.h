@@ -17,8 +17,8 @@ struct TRecordingPrompter : TZemra_Prompter
         QStringList messages;   // information boxes
         QStringList errors;     // error boxes
         QStringList questions;  // Yes/No boxes
-        QList<TZemra_FileDialogSpec> openDialogs;
-        QList<TZemra_FileDialogSpec> saveDialogs;
+        QList<TZemra_FileDialogOptions> openDialogs;
+        QList<TZemra_FileDialogOptions> saveDialogs;
         bool answer = true;     // answer to every question
         QString openAnswer;     // file chosen in an open dialog; empty: cancel
         QString saveAnswer;     // file chosen in a save dialog; empty: cancel
@@ -45,16 +45,16 @@ struct TRecordingPrompter : TZemra_Prompter
         log.questions << text;
         return log.answer;
     }
-    QString openFileName(QWidget *, const TZemra_FileDialogSpec &spec) override
+    QString openFileName(QWidget *, const TZemra_FileDialogOptions &options) override
     {
         inside();
-        log.openDialogs << spec;
+        log.openDialogs << options;
         return log.openAnswer;
     }
-    QString saveFileName(QWidget *, const TZemra_FileDialogSpec &spec) override
+    QString saveFileName(QWidget *, const TZemra_FileDialogOptions &options) override
     {
         inside();
-        log.saveDialogs << spec;
+        log.saveDialogs << options;
         return log.saveAnswer;
     }
 
