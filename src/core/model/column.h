@@ -86,4 +86,12 @@ using TZemra_ColumnArray = std::vector<TZemra_Column *>;
 TZemra_ColumnArray ColumnRefs(const TZemra_AttNodes &AttNodes, const char *APrefix, int ACount,
                               const TZemra_BaseItem *AScope);
 
+// The two columns whose type follows the longer side of a comparison
+// (their copy never shortens the text).
+bool IsWideningColumn(const QString &ATable, const QString &AColumn);
+// The length of an nVarChar(n) type text: the part between its first nine
+// characters and its last one. A maximum length is the largest; any other
+// text gives false.
+bool TypeTextLength(const QString &AType, qint64 &oLen);
+
 } // namespace zemra::model

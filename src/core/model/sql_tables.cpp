@@ -49,6 +49,28 @@ QString TableNameFullBracket(const TZemra_BaseItem *AItem)
     return t ? t->NameFullBracket() : QString();
 }
 
+// The members' statements in order; members without one (columns have no
+// update statements) add no separator.
+template <class F>
+QString JoinMembers(const TZemra_BaseItem *AGroup, const QString &ASeparator, F AStatement)
+{
+    QString r;
+    bool first = true;
+    for (int i = 0; i < AGroup->Count(); ++i) {
+        const TZemra_BaseItem *m = AGroup->Items(i);
+        const QString s = m ? AStatement(m) : QString();
+        if (s.isEmpty())
+            continue;
+        if (!first)
+            r += ASeparator;
+        r += s;
+        first = false;
+    }
+    return r;
+}
+
+} // namespace
+
 // The length of an nVarChar(n) type text: the part between its first nine
 // characters and its last one. A maximum length is the largest; any other
 // text gives false.
@@ -72,28 +94,6 @@ bool IsWideningColumn(const QString &ATable, const QString &AColumn)
     return (SameText(ATable, QStringLiteral("Good")) && SameText(AColumn, QStringLiteral("GoodName")))
            || (SameText(ATable, QStringLiteral("CacheBarCode")) && SameText(AColumn, QStringLiteral("CachedBarCode")));
 }
-
-// The members' statements in order; members without one (columns have no
-// update statements) add no separator.
-template <class F>
-QString JoinMembers(const TZemra_BaseItem *AGroup, const QString &ASeparator, F AStatement)
-{
-    QString r;
-    bool first = true;
-    for (int i = 0; i < AGroup->Count(); ++i) {
-        const TZemra_BaseItem *m = AGroup->Items(i);
-        const QString s = m ? AStatement(m) : QString();
-        if (s.isEmpty())
-            continue;
-        if (!first)
-            r += ASeparator;
-        r += s;
-        first = false;
-    }
-    return r;
-}
-
-} // namespace
 
 // --- Groups -------------------------------------------------------------
 

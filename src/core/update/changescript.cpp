@@ -97,29 +97,6 @@ std::vector<TZemra_ConstraintDefault *> DefaultsOf(const TZemra_Table *ATable)
     return r;
 }
 
-// The two columns whose copy never shortens the text.
-bool IsWideningColumn(const QString &ATable, const QString &AColumn)
-{
-    return (SameText(ATable, QStringLiteral("Good")) && SameText(AColumn, QStringLiteral("GoodName")))
-           || (SameText(ATable, QStringLiteral("CacheBarCode")) && SameText(AColumn, QStringLiteral("CachedBarCode")));
-}
-
-// The length of an "nVarChar(n)" text: what lies between its first nine
-// characters and its last one; "max" is the largest.
-bool TypeTextLength(const QString &AType, qint64 &oLen)
-{
-    if (AType.size() < 10)
-        return false;
-    const QString inner = AType.mid(9, AType.size() - 10).trimmed();
-    if (inner.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0) {
-        oLen = std::numeric_limits<qint64>::max();
-        return true;
-    }
-    bool ok = false;
-    oLen = inner.toLongLong(&ok);
-    return ok;
-}
-
 // The type a copied value is cast to: the system type of the kept
 // column's user type, else the current column's type, widened to the base
 // column's for the two widening columns.
