@@ -35,6 +35,12 @@ static QString quoted(const QString &text, const char *prefix)
     return r;
 }
 
+QString InLiteral(const QString &text)
+{
+    QString r = text;
+    return r.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
 QString QuotedLiteral(const QString &text) { return quoted(text, ""); }
 QString QuotedNLiteral(const QString &text) { return quoted(text, "N"); }
 

@@ -9,6 +9,10 @@ namespace zemra::sql {
 // [name] with every "]" inside doubled.
 QString BracketName(const QString &name);
 
+// The text with every "'" doubled: its form inside a string literal that
+// the statement itself builds (an Exec('...') text, an N'...' name).
+QString InLiteral(const QString &text);
+
 // 'text' with every "'" inside doubled.
 QString QuotedLiteral(const QString &text);
 

@@ -16,13 +16,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// The text with every "'" doubled, for names placed inside an Exec('...') string.
-QString InLiteral(const QString &AText)
-{
-    QString r = AText;
-    return r.replace(u'\'', QLatin1String("''"));
-}
-
 QString TableNameFullBracket(const TZemra_BaseItem *AItem)
 {
     const TZemra_Table *t = AItem->Table();
@@ -47,9 +40,9 @@ QString TZemra_ConstraintDefault::GetSQL_Create() const
     QString r;
     r += QLatin1String(" Declare @Name sysname") + CRLF;
     r += QLatin1String(" Select @Name = ") + sql::QuotedLiteral(sql::BareOrBracketed(Name())) + CRLF;
-    r += QLatin1String(" Exec('ALTER TABLE ") + InLiteral(TableNameFullBracket(this))
-         + QLatin1String(" ADD CONSTRAINT '+ @Name+ ") + QLatin1String("' DEFAULT ") + InLiteral(FSQL_Create)
-         + QLatin1String(" FOR ") + InLiteral(sql::BareOrBracketed(column)) + QLatin1String("')") + CRLF;
+    r += QLatin1String(" Exec('ALTER TABLE ") + sql::InLiteral(TableNameFullBracket(this))
+         + QLatin1String(" ADD CONSTRAINT '+ @Name+ ") + QLatin1String("' DEFAULT ") + sql::InLiteral(FSQL_Create)
+         + QLatin1String(" FOR ") + sql::InLiteral(sql::BareOrBracketed(column)) + QLatin1String("')") + CRLF;
     r += CRLF;
     r += QLatin1String(" Go") + CRLF;
     return r;
@@ -57,14 +50,14 @@ QString TZemra_ConstraintDefault::GetSQL_Create() const
 
 QString TZemra_PrimaryKey::GetSQL_Create() const
 {
-    QString r = QLatin1String(" Exec('ALTER TABLE ") + InLiteral(TableNameFullBracket(this))
-                + QLatin1String(" ADD CONSTRAINT ") + InLiteral(NameBracket()) + QLatin1String(" PRIMARY KEY ")
+    QString r = QLatin1String(" Exec('ALTER TABLE ") + sql::InLiteral(TableNameFullBracket(this))
+                + QLatin1String(" ADD CONSTRAINT ") + sql::InLiteral(NameBracket()) + QLatin1String(" PRIMARY KEY ")
                 + (Clustered() ? QString() : QStringLiteral("NON")) + QLatin1String("CLUSTERED (") + CRLF;
     const TZemra_ColumnArray &cols = Columns();
     for (size_t k = 0; k < cols.size(); ++k) {
         if (k > 0)
             r += u',' + CRLF;
-        r += QLatin1String("   ") + InLiteral(sql::BracketName(cols[k] ? cols[k]->Name() : QString()));
+        r += QLatin1String("   ") + sql::InLiteral(sql::BracketName(cols[k] ? cols[k]->Name() : QString()));
         if (qsizetype(k) < Desc().size() && Desc().at(qsizetype(k)) == u'1')
             r += QLatin1String(" DESC");
     }

@@ -36,13 +36,6 @@ QString MergeLines(std::initializer_list<QString> ASQLs)
     return r;
 }
 
-// The text with every "'" doubled, for names placed inside a literal.
-QString InLiteral(const QString &AText)
-{
-    QString r = AText;
-    return r.replace(u'\'', QLatin1String("''"));
-}
-
 QString TableNameFullBracket(const TZemra_BaseItem *AItem)
 {
     const TZemra_Table *t = AItem->Table();
@@ -181,13 +174,13 @@ QString TZemra_Column::GetSQL_Drop() const
 QString TZemra_Column::GetSQL_AfterAdd() const
 {
     // The object names stand inside N'...' literals.
-    const QString target = InLiteral(TableNameFullBracket(this) + u'.' + sql::BracketName(Name()));
+    const QString target = sql::InLiteral(TableNameFullBracket(this) + u'.' + sql::BracketName(Name()));
     QString rule, def;
     if (FRule)
-        rule = QLatin1String(" EXECUTE sp_bindrule N'") + InLiteral(FRule->NameFullBracket()) + QLatin1String("', N'")
+        rule = QLatin1String(" EXECUTE sp_bindrule N'") + sql::InLiteral(FRule->NameFullBracket()) + QLatin1String("', N'")
                + target + u'\'';
     if (FDefault)
-        def = QLatin1String(" EXECUTE sp_bindefault N'") + InLiteral(FDefault->NameFullBracket())
+        def = QLatin1String(" EXECUTE sp_bindefault N'") + sql::InLiteral(FDefault->NameFullBracket())
               + QLatin1String("', N'") + target + u'\'';
     return MergeLines({rule, def});
 }

@@ -26,14 +26,6 @@ const QString &CRLF = Zemra_CrLf;
 // A placeholder stands for an object that its side does not have.
 TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull() ? AItem : nullptr; }
 
-// The text with every "'" doubled: the form of a text that is placed inside
-// a string literal (the rebuild's copy block runs inside EXEC('...')).
-QString InLiteral(const QString &AText)
-{
-    QString r = AText;
-    return r.replace(u'\'', QLatin1String("''"));
-}
-
 // Puts a value back when the scope ends, also on an exception.
 template <class Restore>
 class ScopeRestore
@@ -230,7 +222,7 @@ bool ColumnLeakage(TZemra_BaseItem *AFrom, TZemra_BaseItem *AChangeTo, QString &
 QString IdentityInsert(const QString &ANameInLiteral, const char *AOnOff)
 {
     // The name stands inside OBJECT_ID('...') inside EXEC('...'): quoted twice.
-    return QLatin1String("       If (OBJECTPROPERTY(OBJECT_ID(''") + InLiteral(ANameInLiteral) + QLatin1String("''),")
+    return QLatin1String("       If (OBJECTPROPERTY(OBJECT_ID(''") + sql::InLiteral(ANameInLiteral) + QLatin1String("''),")
            + QLatin1String(" ''TableHasIdentity'') = 1) SET IDENTITY_INSERT ") + ANameInLiteral + u' '
            + QLatin1String(AOnOff);
 }
@@ -240,7 +232,7 @@ QString RebuildScript(TZemra_Table *B, TZemra_Table *T)
 {
     const QString N = RebuildTempName(T->Name());
     const QString nameN = GetNameBy(*T, N);
-    const QString nameNLit = InLiteral(nameN);
+    const QString nameNLit = sql::InLiteral(nameN);
     const TZemra_Columns *tc = T->Columns();
     const TZemra_Columns *bc = B->Columns();
 
@@ -264,13 +256,13 @@ QString RebuildScript(TZemra_Table *B, TZemra_Table *T)
         iCreate += QLatin1String("  ") + W->GetSQL_AddBase(D ? D->DataType() : QString());
 
         if (D && W->Type() != s_dt_TimeStamp && W->Formula().trimmed().isEmpty()) {
-            AddToList(insertList, InLiteral(sql::BracketName(W->Name())));
-            const QString source = InLiteral(sql::BracketName(D->Name()));
+            AddToList(insertList, sql::InLiteral(sql::BracketName(W->Name())));
+            const QString source = sql::InLiteral(sql::BracketName(D->Name()));
             if (D->IsEqualTo(W))
                 AddToList(selectList, source);
             else
                 AddToList(selectList, QLatin1String("Cast(") + source + QLatin1String(" As ")
-                                          + InLiteral(CastType(T, W, C, D)) + u')');
+                                          + sql::InLiteral(CastType(T, W, C, D)) + u')');
         } else if (!D && !C->Nullable() && !C->IsRowGuid() && !C->IsIdentity()) {
             // Copied rows get NULL in a new column; it becomes NOT NULL
             // again only when no NULL is left.
@@ -278,11 +270,11 @@ QString RebuildScript(TZemra_Table *B, TZemra_Table *T)
             QString defNull = def;
             defNull.replace(QLatin1String("NOT NULL"), QLatin1String("NULL"), Qt::CaseInsensitive);
             const QString toNull = QLatin1String("       ALTER TABLE ") + nameNLit + QLatin1String(" ALTER COLUMN ")
-                                   + InLiteral(defNull);
+                                   + sql::InLiteral(defNull);
             const QString back = QLatin1String("       IF Not EXISTS(SELECT * FROM ") + nameNLit + QLatin1String(" Where ")
-                                 + InLiteral(sql::BracketName(C->Name())) + QLatin1String(" is NULL)") + CRLF
+                                 + sql::InLiteral(sql::BracketName(C->Name())) + QLatin1String(" is NULL)") + CRLF
                                  + QLatin1String("         ALTER TABLE ") + nameNLit
-                                 + QLatin1String(" ALTER COLUMN ") + InLiteral(def);
+                                 + QLatin1String(" ALTER COLUMN ") + sql::InLiteral(def);
             iChangeToNullable = SQLMerge({iChangeToNullable, toNull});
             iBackToNotNull = SQLMerge({iBackToNotNull, back});
         }
@@ -315,7 +307,7 @@ QString RebuildScript(TZemra_Table *B, TZemra_Table *T)
             E->SetIdentityIncrement(0);
             iCreate += CRLF + QLatin1String(" ,  ") + E->GetSQL_AddBase(QString());
         }
-        const QString name = InLiteral(sql::BracketName(E->Name()));
+        const QString name = sql::InLiteral(sql::BracketName(E->Name()));
         AddToList(insertList, name);
         AddToList(selectList, name);
         auto renamed = TemporaryName(B, N);
@@ -332,7 +324,7 @@ QString RebuildScript(TZemra_Table *B, TZemra_Table *T)
 
     if (!selectList.trimmed().isEmpty()) {
         insertText += insertList + u')' + CRLF + QLatin1String("       SELECT ") + selectList + QLatin1String(" From ")
-                      + InLiteral(B->NameFullBracket()) + QLatin1String(" TABLOCKX") + CRLF;
+                      + sql::InLiteral(B->NameFullBracket()) + QLatin1String(" TABLOCKX") + CRLF;
         if (identityInsert)
             insertText += IdentityInsert(nameNLit, "OFF");
     } else {
@@ -357,7 +349,7 @@ QString RebuildScript(TZemra_Table *B, TZemra_Table *T)
     if (!SQLConstL.isEmpty())
         r += SQLConstL + CRLF + CRLF;
     r += QLatin1String(" DROP TABLE ") + B->NameFullBracket() + CRLF;
-    r += QLatin1String(" EXEC sp_rename N'") + InLiteral(nameN) + QLatin1String("', N'") + InLiteral(T->Name()) + u'\''
+    r += QLatin1String(" EXEC sp_rename N'") + sql::InLiteral(nameN) + QLatin1String("', N'") + sql::InLiteral(T->Name()) + u'\''
          + CRLF + CRLF;
     return SQLMerge({r, QStringLiteral(" COMMIT")}) + CRLF;
 }

@@ -39,12 +39,6 @@ constexpr int kLongTimeout = 3600000;
 // More attempts than any database has objects of one name.
 constexpr int kMaxRenameAttempts = 1000;
 
-QString InLiteral(const QString &AText)
-{
-    QString r = AText;
-    return r.replace(u'\'', QLatin1String("''"));
-}
-
 TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull() ? AItem : nullptr; }
 
 // The direct child of AIn with AItem's name, schema and kind.
@@ -215,7 +209,7 @@ void TZemra_Updater::Drop_fnUpdater_GetNewName()
     const QString name = QLatin1String("[dbo].") + sql::BracketName(FBase.fnUpdater_GetNewName_Name());
     FFunctionCreated = false;
     FBase.SetfnUpdater_GetNewName_Name(QString());
-    FBase.DoSQL(QLatin1String("IF  EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'") + InLiteral(name)
+    FBase.DoSQL(QLatin1String("IF  EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'") + sql::InLiteral(name)
                 + QLatin1String("') AND xtype in (N'FN', N'IF', N'TF'))") + CRLF + QLatin1String("  DROP FUNCTION ")
                 + name + CRLF + QLatin1String("GO"));
 }
@@ -252,8 +246,8 @@ bool TZemra_Updater::RenameItem(TZemra_BaseItem &AItem)
 
     const bool isType = dynamic_cast<const TZemra_UserDefinedDataType *>(&AItem) != nullptr;
     try {
-        FBase.DoSQL(QLatin1String("EXEC sp_rename N'") + InLiteral(AItem.NameFullBracket()) + QLatin1String("', N'")
-                        + InLiteral(newName) + QLatin1String("', N'")
+        FBase.DoSQL(QLatin1String("EXEC sp_rename N'") + sql::InLiteral(AItem.NameFullBracket()) + QLatin1String("', N'")
+                        + sql::InLiteral(newName) + QLatin1String("', N'")
                         + (isType ? QLatin1String("userdatatype'") : QLatin1String("object'")),
                     QVariantList());
     } catch (const db::EDbError &) {
