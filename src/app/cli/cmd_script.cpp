@@ -149,26 +149,13 @@ int StateOf(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ACurrent, c
     return APair.Current->IsEqualTo(APair.Base) ? e_Equal : e_IsNotEqual;
 }
 
-// A base column that the user added to the base database (its row says it
-// is not a factory column); a rebuild keeps only those of the base-only columns.
-bool IsUserAddedColumn(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ABase, const TZemra_Column &AColumn)
-{
-    const RowTable *t = AViewer.DataSets(0);
-    const int pos = t && AColumn.DsId() > 0 ? t->positionOfId(AColumn.DsId()) : -1;
-    if (pos < 0)
-        return false;
-    const QVariant value = AViewer.ValueAt(pos, &ABase, iiIsFactory);
-    return !value.isNull() && SameText(value.toString().trimmed(), Zemra_False);
-}
-
 // The base-only columns of a rebuilt table that the new table leaves out.
-QStringList DroppedFactoryColumns(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ABase,
-                                  const TZemra_Table &B, const TZemra_Table &T)
+QStringList DroppedFactoryColumns(const TZemra_Table &B, const TZemra_Table &T)
 {
     QStringList r;
     for (TZemra_BaseItem *i : Members(B.Columns())) {
         auto *c = dynamic_cast<TZemra_Column *>(i);
-        if (!c || IsUserAddedColumn(AViewer, ABase, *c))
+        if (!c || update::IsUserAddedColumn(c))
             continue;
         bool found = false;
         for (TZemra_BaseItem *j : Members(T.Columns()))
@@ -240,7 +227,7 @@ int cmdScript(const QStringList &args)
             auto *bt = dynamic_cast<TZemra_Table *>(p.Base);
             auto *ct = dynamic_cast<TZemra_Table *>(p.Current);
             if (bt && ct && !leakage.Change.isEmpty()) {
-                const QStringList dropped = DroppedFactoryColumns(viewer, B, *bt, *ct);
+                const QStringList dropped = DroppedFactoryColumns(*bt, *ct);
                 if (!dropped.isEmpty())
                     comment += QLatin1String("; rebuilt without the base-only factory column")
                                + (dropped.size() > 1 ? QLatin1String("s ") : QLatin1String(" "))

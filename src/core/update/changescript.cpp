@@ -106,22 +106,6 @@ QString CastType(const TZemra_Table *T, const TZemra_Column *W, const TZemra_Col
     return own;
 }
 
-// A base column that the user added to the base database: its row in the
-// base's viewer says it is not a factory column. Without a row it is not.
-bool IsUserAddedColumn(const TZemra_Column *E)
-{
-    const TZemra_Database *db = E->DataBase();
-    const viewer::TZemra_ViewerInfo *v = db ? db->ViewerInfo() : nullptr;
-    const viewer::RowTable *t = v ? v->DataSets(0) : nullptr;
-    if (!t || E->DsId() <= 0)
-        return false;
-    const int pos = t->positionOfId(E->DsId());
-    if (pos < 0)
-        return false;
-    const QVariant value = v->ValueAt(pos, db, viewer::iiIsFactory);
-    return !value.isNull() && SameText(value.toString().trimmed(), Zemra_False);
-}
-
 // --- The class forms ----------------------------------------------------
 
 bool GeneralLeakage(TZemra_BaseItem *AFrom, TZemra_BaseItem *AChangeTo, QString &oCreate, QString &oChange,
@@ -386,6 +370,20 @@ bool TableLeakage(TZemra_BaseItem *AFrom, TZemra_BaseItem *AChangeTo, QString &o
 }
 
 } // namespace
+
+bool IsUserAddedColumn(const TZemra_Column *E)
+{
+    const TZemra_Database *db = E->DataBase();
+    const viewer::TZemra_ViewerInfo *v = db ? db->ViewerInfo() : nullptr;
+    const viewer::RowTable *t = v ? v->DataSets(0) : nullptr;
+    if (!t || E->DsId() <= 0)
+        return false;
+    const int pos = t->positionOfId(E->DsId());
+    if (pos < 0)
+        return false;
+    const QVariant value = v->ValueAt(pos, db, viewer::iiIsFactory);
+    return !value.isNull() && SameText(value.toString().trimmed(), Zemra_False);
+}
 
 QString SQLMerge(const QStringList &ASQLs, const QString &AIndent, const QString &ALineBreak)
 {

@@ -9,6 +9,7 @@
 
 namespace zemra::model {
 class TZemra_BaseItem;
+class TZemra_Column;
 struct TZemra_ItemClass;
 } // namespace zemra::model
 
@@ -54,6 +55,11 @@ bool SQL_Leakage(const model::TZemra_ItemClass *AClass, model::TZemra_BaseItem *
 bool SQL_Leakage(model::TZemra_BaseItem *AFrom, model::TZemra_BaseItem *AChangeTo, QString &oCreate,
                  QString &oChange, QString &oDrop);
 bool SQL_Leakage(model::TZemra_BaseItem *AFrom, model::TZemra_BaseItem *AChangeTo, TZemra_Leakage &oLeakage);
+
+// A base column that the user added to the base database: its row in the
+// base's viewer says it is not a factory column. A rebuild keeps such a
+// column when the current table lacks it; without a row it is not one.
+bool IsUserAddedColumn(const model::TZemra_Column *E);
 
 // The name of the table a rebuild creates before it takes the old name.
 QString RebuildTempName(const QString &ATableName);
