@@ -91,6 +91,10 @@ void TestDiffCli::compare_data()
     QTest::newRow("UTF-16 against UTF-8, CR LF against LF")
         << QByteArray("\xff\xfe" "a\0\xe9\0\r\0\n\0b\0", 12) << QByteArray("a\xc3\xa9\nb") << QStringList{}
         << QByteArray(" \t1\t1\ta\xc3\xa9\n \t2\t2\tb\n") << 0;
+    // Not UTF-8: read in the single-byte code page, as scripts are.
+    QTest::newRow("Latin-1 against UTF-8") << QByteArray("caf\xe9\nna\xefve\n") << QByteArray("caf\xc3\xa9\nnaive\n")
+                                           << QStringList{}
+                                           << QByteArray(" \t1\t1\tcaf\xc3\xa9\n~\t2\t2\tna\xc3\xafve\tnaive\n") << 1;
     QTest::newRow("options after --") << abcd << abcd << QStringList{"--stats", "--"}
                                       << QByteArray("matches 4 adds 0 deletes 0 modifies 0\n") << 0;
 }
@@ -118,8 +122,8 @@ void TestDiffCli::errors_data()
     const QByteArray usage("usage: zemra-cli diff FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats]\n");
     QTest::newRow("missing file") << QStringList{"good.txt", "missing.txt"}
                                   << QByteArray("zemra-cli diff: cannot open \"missing.txt\": No such file or directory\n");
-    QTest::newRow("not UTF-8") << QStringList{"bad.txt", "good.txt"}
-                               << QByteArray("zemra-cli diff: \"bad.txt\": not valid UTF-8 text\n");
+    QTest::newRow("binary") << QStringList{"bad.txt", "good.txt"}
+                            << QByteArray("zemra-cli diff: \"bad.txt\": holds NUL bytes: a binary file, not text\n");
     QTest::newRow("a folder") << QStringList{"good.txt", "."} << QByteArray("zemra-cli diff: cannot open \".\"");
     QTest::newRow("one file") << QStringList{"good.txt"} << usage;
     QTest::newRow("three files") << QStringList{"good.txt", "good.txt", "good.txt"} << usage;
@@ -132,7 +136,7 @@ void TestDiffCli::errors()
     QFETCH(QStringList, args);
     QFETCH(QByteArray, message);
     QVERIFY(write(QStringLiteral("good.txt"), "fine\n"));
-    QVERIFY(write(QStringLiteral("bad.txt"), "fine\n\xc3(\n"));
+    QVERIFY(write(QStringLiteral("bad.txt"), QByteArray("fine\n\0\x01\n", 8)));
     const Run r = runCli(FDir.path(), args);
     QVERIFY2(r.err.startsWith(message), r.err.constData());
     QCOMPARE(r.out, QByteArray());

@@ -23,6 +23,7 @@ private slots:
     void textLines_data();
     void textLines();
     void textErrors();
+    void fileCutShortAfterLoad();
 };
 
 void TestLines::crc32_data()
@@ -191,6 +192,11 @@ void TestLines::textLines_data()
     QTest::newRow("one empty line") << QByteArray("\n") << QStringList{""} << true;
     QTest::newRow("last line without break") << QByteArray("a\n\nb") << QStringList{"a", "", "b"} << true;
     QTest::newRow("tabs and trailing blanks kept") << QByteArray("\ta \n") << QStringList{"\ta "} << true;
+    // Not UTF-8: the single-byte code page, as scripts are read.
+    QTest::newRow("windows-1252") << QByteArray("caf\xe9\n\x80 5\n")
+                                  << QStringList{QString::fromUtf16(u"caf\u00e9"), QString::fromUtf16(u"\u20ac 5")}
+                                  << false;
+    QTest::newRow("UTF-32 LE") << QByteArray("\xff\xfe\0\0" "a\0\0\0\n\0\0\0", 12) << QStringList{"a"} << false;
 }
 
 void TestLines::textLines()
@@ -212,9 +218,21 @@ void TestLines::textErrors()
 {
     TTextLines t;
     QString error;
-    QVERIFY(!t.SetData(QByteArray("fine\nbad \xc3\x28\n"), &error));
-    QCOMPARE(error, QStringLiteral("not valid UTF-8 text"));
-    QCOMPARE(t.Count(), 0);
+    struct
+    {
+        QByteArray data;
+        const char *error;
+    } refused[] = {
+        {QByteArray("\xef\xbb\xbf" "fine\nbad \xc3\x28\n"),
+         "not valid UTF-8 text, although it starts with that byte-order mark"},
+        {QByteArray("ELF\0\x01\n", 6), "holds NUL bytes: a binary file, not text"},
+        {QByteArray("caf\xe9\0", 5), "holds NUL bytes: a binary file, not text"},
+    };
+    for (const auto &r : refused) {
+        QVERIFY(!t.SetData(r.data, &error));
+        QCOMPARE(error, QString::fromLatin1(r.error));
+        QCOMPARE(t.Count(), 0);
+    }
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -230,6 +248,26 @@ void TestLines::textErrors()
     QVERIFY(t.Load(f.fileName(), &error));
     QCOMPARE(t.Count(), 2);
     QCOMPARE(t.Line(1), QStringLiteral("two"));
+}
+
+void TestLines::fileCutShortAfterLoad()
+{
+    // Lines of a file that another program truncates after the load stay
+    // readable (a mapping would lose its pages and kill the process).
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile f(dir.filePath(QStringLiteral("big.sql")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QByteArray data;
+    for (int i = 0; i < 20000; ++i)
+        data += "select " + QByteArray::number(i) + " from t\n";
+    QCOMPARE(f.write(data), data.size());
+    f.close();
+    TTextLines t;
+    QString error;
+    QVERIFY2(t.Load(f.fileName(), &error), qPrintable(error));
+    QVERIFY(QFile::resize(f.fileName(), 0));
+    QCOMPARE(t.Line(t.Count() - 1), QStringLiteral("select 19999 from t"));
 }
 
 QTEST_APPLESS_MAIN(TestLines)

@@ -129,6 +129,8 @@ private slots:
         QTest::newRow("utf-16be bom") << QByteArray("\xFE\xFF\0G\0\xFC\0\n", 8);
         QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBFG\xC3\xBC\n");
         QTest::newRow("no bom is utf-8") << QByteArray("G\xC3\xBC\n");
+        QTest::newRow("not utf-8 is windows-1252") << QByteArray("G\xFC\n");
+        QTest::newRow("utf-32le bom") << QByteArray("\xFF\xFE\0\0G\0\0\0\xFC\0\0\0\n\0\0\0", 16);
     }
     void textFiles()
     {
@@ -142,6 +144,37 @@ private slots:
         WriteTextFile(dir.filePath("out.sql"), QString::fromUtf8("G\xC3\xBC"), TextEncoding::Utf16LE);
         QCOMPARE(ReadTextFile(dir.filePath("out.sql")), QString::fromUtf8("G\xC3\xBC"));
         QVERIFY_THROWS_EXCEPTION(EDbError, ReadTextFile(dir.filePath("missing.sql")));
+    }
+
+    void notText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("NUL bytes") << QByteArray("\x7F" "ELF\x02\x01\0\0", 8)
+                                   << "holds NUL bytes: a binary file, not text";
+        QTest::newRow("utf-16 text with NUL") << QByteArray("\xFF\xFEG\0\0\0", 6)
+                                              << "holds NUL bytes: a binary file, not text";
+        QTest::newRow("bad utf-8 after its bom") << QByteArray("\xEF\xBB\xBFG\xFC\n")
+                                                 << "not valid UTF-8 text, although it starts with that byte-order mark";
+        QTest::newRow("a directory") << QByteArray() << "a directory, not a file";
+    }
+    void notText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString name = dir.path();
+        if (!bytes.isEmpty()) {
+            QFile f(name = dir.filePath("in.sql"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        try {
+            ReadTextFile(name);
+            QFAIL("read as text");
+        } catch (const EDbError &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Can not read file \"%1\": %2").arg(name, reason));
+        }
     }
 
     void splitLines()

@@ -1,10 +1,11 @@
-// Reading and splitting of text files. A file is mapped rather than copied
-// and ASCII text is used as it stands: large files are compared in the time
-// it takes to hash them, so every pass over the bytes counts.
+// Reading and splitting of text files. ASCII text is used as it stands:
+// large files are compared in the time it takes to hash them, so every pass
+// over the bytes counts.
 #include "compare/textlines.h"
 
+#include "db/textfile.h"
+
 #include <QFile>
-#include <QStringDecoder>
 
 #include <cstring>
 
@@ -34,28 +35,20 @@ TTextLines::~TTextLines() = default;
 bool TTextLines::Load(const QString &fileName, QString *error)
 {
     FNarrow = nullptr;
-    FFile.reset();
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot open \"%1\": %2").arg(fileName, file->errorString());
+    FBytes.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot open \"%1\": %2").arg(fileName, file.errorString());
         return false;
     }
-    const qint64 size = file->size();
-    const uchar *mapped = size > 0 && !file->isSequential() ? file->map(0, size) : nullptr;
-    bool ok;
-    if (mapped) {
-        FFile = std::move(file);
-        ok = setBytes(reinterpret_cast<const char *>(mapped), qsizetype(size), error);
-        if (!FNarrow)
-            FFile.reset(); // decoded: the mapping is no longer needed
-    } else {
-        QByteArray data = file->readAll();
-        if (file->error() != QFileDevice::NoError) {
-            *error = QStringLiteral("cannot read \"%1\": %2").arg(fileName, file->errorString());
-            return false;
-        }
-        ok = SetData(data, error);
+    // Read, not mapped: a mapped file that someone truncates meanwhile
+    // kills the process on the next touch of a vanished page.
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("cannot read \"%1\": %2").arg(fileName, file.errorString());
+        return false;
     }
+    const bool ok = SetData(data, error);
     if (!ok)
         *error = QStringLiteral("\"%1\": %2").arg(fileName, *error);
     return ok;
@@ -63,7 +56,6 @@ bool TTextLines::Load(const QString &fileName, QString *error)
 
 bool TTextLines::SetData(const QByteArray &data, QString *error)
 {
-    FFile.reset();
     FBytes = data;
     return setBytes(FBytes.constData(), FBytes.size(), error);
 }
@@ -73,21 +65,14 @@ bool TTextLines::setBytes(const char *data, qsizetype size, QString *error)
     FNarrow = nullptr;
     FWide.clear();
     FStarts.assign(1, 1);
-    const QByteArrayView bytes(data, size);
-    const auto bom = QStringConverter::encodingForData(bytes);
-    const auto encoding = bom.value_or(QStringConverter::Utf8);
-    if (encoding == QStringConverter::Utf8) {
-        const qsizetype skip = bom ? 3 : 0;
-        if (isAscii(data + skip, size - skip)) {
-            FNarrow = data + skip;
-            split(FNarrow, size - skip);
-            return true;
-        }
+    // ASCII text without a mark (or after a UTF-8 one) is used as it stands.
+    const qsizetype skip = size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    if (isAscii(data + skip, size - skip) && !std::memchr(data + skip, 0, size_t(size - skip))) {
+        FNarrow = data + skip;
+        split(FNarrow, size - skip);
+        return true;
     }
-    QStringDecoder decode(encoding); // drops the byte-order mark
-    FWide = decode(bytes);
-    if (decode.hasError()) {
-        *error = QStringLiteral("not valid %1 text").arg(QLatin1String(QStringConverter::nameForEncoding(encoding)));
+    if (!db::DecodeScriptText(QByteArrayView(data, size), FWide, error)) {
         FWide.clear();
         return false;
     }

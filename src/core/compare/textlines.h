@@ -6,10 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-#include <memory>
 #include <vector>
-
-class QFile;
 
 namespace zemra::compare {
 
@@ -21,10 +18,12 @@ public:
     TTextLines(const TTextLines &) = delete;
     TTextLines &operator=(const TTextLines &) = delete;
 
-    // Reads the file in one go; the encoding comes from its byte-order mark
-    // (UTF-8, UTF-16 or UTF-32), UTF-8 without one. False with a message in
-    // *error when the file cannot be read or is not valid text in its
-    // encoding.
+    // Reads the file in one go and decodes it as scripts are read: by its
+    // byte-order mark (UTF-8, UTF-16 or UTF-32), else as UTF-8 when it is
+    // valid UTF-8, else in the single-byte code page. False with a message
+    // in *error when the file cannot be read or is not text (NUL bytes,
+    // bytes invalid in the encoding of its mark). The bytes are copied, so
+    // a file changed or cut short meanwhile cannot pull them away.
     bool Load(const QString &fileName, QString *error);
     // The same for bytes in memory.
     bool SetData(const QByteArray &data, QString *error);
@@ -62,8 +61,7 @@ private:
         return {b, e};
     }
 
-    std::unique_ptr<QFile> FFile; // mapped while the narrow text points into it
-    QByteArray FBytes;            // the bytes when they could not be mapped
+    QByteArray FBytes; // the file's bytes; the narrow text points into them
     const char *FNarrow = nullptr;
     QString FWide;
     // Where each line starts, and one past the end of the text plus one.
