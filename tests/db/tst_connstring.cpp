@@ -123,6 +123,10 @@ private slots:
         QTest::newRow("two passwords") << "Password=a;Pwd=b" << "Password=***;Pwd=***";
         QTest::newRow("empty password stays") << "Password=;User ID=sa" << "Password=;User ID=sa";
         QTest::newRow("no password") << "User ID=sa;Data Source=SRV" << "User ID=sa;Data Source=SRV";
+        QTest::newRow("text after the closing quote") << "Password=\"secret\"_9911;User ID=sa"
+                                                      << "Password=***;User ID=sa";
+        QTest::newRow("text after the quote, last pair") << "User ID=sa;PWD='it''s' x" << "User ID=sa;PWD=***";
+        QTest::newRow("quote never closed") << "Password=\"se;cret" << "Password=***";
     }
     void maskPassword()
     {
@@ -173,6 +177,47 @@ private slots:
     {
         QCOMPARE(OleDbConnectTimeout("Data Source=S;Connect Timeout=45"), 45);
         QCOMPARE(OleDbConnectTimeout("Data Source=S"), -1);
+    }
+
+    void loginTimeout_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<int>("connectionTimeout");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("string's own") << "Data Source=S;Connect Timeout=45" << 0 << 45;
+        QTest::newRow("string says no limit") << "Data Source=S;Connect Timeout=0" << 10 << 0;
+        QTest::newRow("none: the default") << "Data Source=S" << 0 << kDefaultLoginTimeout;
+        QTest::newRow("none, a long connection time-out") << "Data Source=S" << 3600000 << kDefaultLoginTimeout;
+        QTest::newRow("none, a shorter connection time-out") << "Data Source=S" << 10 << 10;
+    }
+    void loginTimeout()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(int, connectionTimeout);
+        QFETCH(int, seconds);
+        QCOMPARE(LoginTimeout(connectionString, connectionTimeout), seconds);
+    }
+
+    void checkConnectionString_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("data source") << "Data Source=SRV,1433;User ID=sa" << "";
+        QTest::newRow("server key") << "Server=SRV" << "";
+        QTest::newRow("empty") << "  " << "the connection string is empty.";
+        QTest::newRow("no pair") << "SRV" << "the connection string holds no key=value pair.";
+        QTest::newRow("no server") << "User ID=sa;Password=x"
+                                   << "the connection string names no server (Data Source=host or host,port).";
+        QTest::newRow("empty server") << "Data Source= ;User ID=sa"
+                                      << "the connection string names no server (Data Source=host or host,port).";
+    }
+    void checkConnectionString()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, error);
+        QString why;
+        QCOMPARE(CheckConnectionString(connectionString, &why), error.isEmpty());
+        QCOMPARE(why, error);
     }
 };
 

@@ -9,6 +9,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <future>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace zemra::db;
 using namespace zemra::tds;
 
@@ -259,6 +266,76 @@ private slots:
             QVERIFY2(e.Message().contains("Login failed"), qPrintable(e.Message()));
         }
         QVERIFY(!c.DisplayConnectionString().contains("Secret"));
+    }
+
+    // A server that takes the connection and never answers: the login
+    // gives up after the string's Connect Timeout, or after the default
+    // when the string sets none, and says that the server did not answer.
+    void silentServerTimesOut_data()
+    {
+        QTest::addColumn<QString>("timeoutPair");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("Connect Timeout=1") << QStringLiteral(";Connect Timeout=1") << 1;
+        QTest::newRow("no Connect Timeout") << QString() << kDefaultLoginTimeout;
+    }
+    void silentServerTimesOut()
+    {
+        QFETCH(QString, timeoutPair);
+        QFETCH(int, seconds);
+        // Listening without accepting: the kernel completes the handshake.
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        QVERIFY(bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0);
+        QVERIFY(listen(listener, 4) == 0);
+        QVERIFY(getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) == 0);
+        const QString cs = QStringLiteral("Password=x;User ID=zemra;Data Source=127.0.0.1,%1").arg(ntohs(a.sin_port))
+                           + timeoutPair;
+        auto c = std::make_unique<OdbcConnection>();
+        c->SetConnectionString(cs);
+        c->SetConnectionTimeout(0); // as the database item has it
+        auto done = std::async(std::launch::async, [&c]() -> QString {
+            try {
+                c->Open();
+                return QStringLiteral("connected");
+            } catch (const EDbError &e) {
+                return e.Message();
+            }
+        });
+        const bool inTime = done.wait_for(std::chrono::seconds(seconds + 20)) == std::future_status::ready;
+        close(listener); // a login still waiting ends with the listener
+        const QString message = done.get();
+        QVERIFY2(inTime, "the login waited for ever");
+        QVERIFY2(message.startsWith(QStringLiteral("The server \"127.0.0.1,%1\" did not answer the login within %2 "
+                                                   "seconds (Connect Timeout)")
+                                        .arg(ntohs(a.sin_port))
+                                        .arg(seconds)),
+                 qPrintable(message));
+    }
+
+    void missingDriverIsNamed_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("no such file") << QStringLiteral("/nonexistent/libtdsodbc.so");
+        QTest::newRow("not a driver") << QStringLiteral("/etc/hostname");
+        QTest::newRow("no such registered name") << QStringLiteral("No Such Driver 99");
+    }
+    void missingDriverIsNamed()
+    {
+        QFETCH(QString, driver);
+        OdbcConnection c;
+        c.SetDriver({driver, true});
+        c.SetConnectionString(OleDb());
+        try {
+            c.Open();
+            QFAIL("connected");
+        } catch (const EDbError &e) {
+            QVERIFY2(e.Message().startsWith(QStringLiteral("The ODBC driver \"%1\" could not be loaded").arg(driver)),
+                     qPrintable(e.Message()));
+        }
     }
 };
 

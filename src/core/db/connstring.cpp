@@ -59,8 +59,10 @@ QList<PairSpan> ScanPairs(const QString &s)
                 v += s[k];
             }
             p.value = v;
-            p.valueEnd = qMin(k + 1, n);
-            const qsizetype next = s.indexOf(QLatin1Char(';'), p.valueEnd);
+            // Text after the closing quote is dropped from the value but
+            // belongs to the pair: its span runs to the next ";".
+            const qsizetype next = s.indexOf(QLatin1Char(';'), qMin(k + 1, n));
+            p.valueEnd = next < 0 ? n : next;
             i = next < 0 ? n : next + 1;
         } else {
             const qsizetype end = semi < 0 ? n : semi;
@@ -156,6 +158,14 @@ ServerAddress ParseDataSource(const QString &dataSource)
     return a;
 }
 
+// The keys that name the server.
+static bool IsServerKey(const QString &key)
+{
+    const QString k = key.simplified().toLower();
+    return k == QLatin1String("data source") || k == QLatin1String("server") || k == QLatin1String("address")
+           || k == QLatin1String("addr") || k == QLatin1String("network address");
+}
+
 static bool LooksLikeFreeTds(const QString &text)
 {
     return text.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive)
@@ -230,8 +240,7 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
     bool integrated = false;
     for (const ConnectionStringPair &p : ParseConnectionString(oleDb)) {
         const QString k = p.Key.simplified().toLower();
-        if (k == QLatin1String("data source") || k == QLatin1String("server") || k == QLatin1String("address")
-            || k == QLatin1String("addr") || k == QLatin1String("network address"))
+        if (IsServerKey(p.Key))
             server = p.Value;
         else if (k == QLatin1String("initial catalog") || k == QLatin1String("database"))
             database = p.Value;
@@ -289,6 +298,36 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
     if (driver.FreeTds)
         parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
     return parts.join(QLatin1Char(';'));
+}
+
+bool CheckConnectionString(const QString &oleDb, QString *error)
+{
+    QString why;
+    if (oleDb.trimmed().isEmpty())
+        why = QStringLiteral("the connection string is empty.");
+    else if (ParseConnectionString(oleDb).isEmpty())
+        why = QStringLiteral("the connection string holds no key=value pair.");
+    else {
+        QString server;
+        for (const ConnectionStringPair &p : ParseConnectionString(oleDb))
+            if (IsServerKey(p.Key))
+                server = p.Value;
+        if (server.trimmed().isEmpty())
+            why = QStringLiteral("the connection string names no server (Data Source=host or host,port).");
+    }
+    if (!why.isEmpty() && error)
+        *error = why;
+    return why.isEmpty();
+}
+
+int LoginTimeout(const QString &oleDb, int connectionTimeout)
+{
+    const int given = OleDbConnectTimeout(oleDb);
+    if (given >= 0)
+        return given;
+    if (connectionTimeout > 0 && connectionTimeout < kDefaultLoginTimeout)
+        return connectionTimeout;
+    return kDefaultLoginTimeout;
 }
 
 int OleDbConnectTimeout(const QString &oleDb)

@@ -27,8 +27,8 @@ QString GetConnectionStringPart(const QString &key, const QString &text);
 QString ReplaceConnectionStringPart(const QString &text, const QString &key, const QString &newValue);
 
 // The string with the value of every "Password" or "PWD" pair replaced by
-// "***": the only form in which a connection string may be shown or put
-// into a message.
+// "***", from its "=" to the next ";" as the parser reads the pair: the
+// only form in which a connection string may be shown or put into a message.
 QString MaskPassword(const QString &connectionString);
 
 // Host, instance and port of an OLE DB "Data Source": "SRV", "SRV\INST",
@@ -66,5 +66,15 @@ QString OdbcValue(const QString &value, bool freeTds);
 QString OleDbToOdbc(const QString &oleDbConnectionString, const OdbcDriver &driver);
 // The "Connect Timeout" of an OLE DB string in seconds, -1 when not given.
 int OleDbConnectTimeout(const QString &oleDbConnectionString);
+
+// Seconds a login waits for the server when the string sets no Connect Timeout.
+constexpr int kDefaultLoginTimeout = 15;
+// The seconds a login may wait: the string's Connect Timeout (0: no limit),
+// else a shorter positive time-out of the connection, else the default.
+int LoginTimeout(const QString &oleDbConnectionString, int connectionTimeout);
+
+// False with the reason when the string can not name a server: empty, no
+// key=value pair, or no Data Source (nor Server, Address).
+bool CheckConnectionString(const QString &oleDbConnectionString, QString *error);
 
 } // namespace zemra::db

@@ -67,6 +67,30 @@ Diagnostics ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle)
     return d;
 }
 
+// What a failed connect says. The driver manager reports a driver it can
+// not load as a mere warning, and a login time-out only as "Timeout
+// expired": both are said in plain words.
+QString ConnectFailureMessage(const Diagnostics &d, const QString &server, int loginTimeout, const QString &driver)
+{
+    const QStringList all = d.errors + d.infos;
+    const QString text = all.join(QStringLiteral("\r\n"));
+    const bool driverMissing = d.firstState.startsWith(QLatin1String("IM"))
+                               || text.contains(QLatin1String("Can't open lib"), Qt::CaseInsensitive)
+                               || text.contains(QLatin1String("Data source name not found"), Qt::CaseInsensitive);
+    if (driverMissing)
+        return QStringLiteral("The ODBC driver \"%1\" could not be loaded (set ZEMRA_ODBC_DRIVER to a driver "
+                              "registered in odbcinst.ini or to the path of its library): %2")
+            .arg(driver, text.isEmpty() ? QStringLiteral("no message") : text);
+    if (d.firstState == QLatin1String("HYT00"))
+        return QStringLiteral("The server \"%1\" did not answer the login within %2 seconds (Connect Timeout): %3")
+            .arg(server)
+            .arg(loginTimeout)
+            .arg(text);
+    if (text.isEmpty())
+        return QStringLiteral("Can not connect to server \"%1\".").arg(server);
+    return text;
+}
+
 [[noreturn]] void Raise(SQLSMALLINT type, SQLHANDLE handle, const QString &fallback)
 {
     const Diagnostics d = ReadDiagnostics(type, handle);
@@ -397,11 +421,12 @@ void OdbcConnection::DoOpen()
         throw EDbError(QStringLiteral("Can not create an ODBC connection."));
     }
     FDbc = dbc;
-    int timeout = OleDbConnectTimeout(ConnectionString());
-    if (timeout < 0)
-        timeout = ConnectionTimeout();
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
-    SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
+    // A server that takes the connection and never answers must not hang
+    // the login for ever.
+    const int loginTimeout = LoginTimeout(ConnectionString(), ConnectionTimeout());
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeout)), 0);
+    SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(0, ConnectionTimeout()))), 0);
     const QString odbc = OleDbToOdbc(ConnectionString(), FDriver);
     SQLSMALLINT outLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, W(odbc), SQLSMALLINT(odbc.size()), nullptr, 0, &outLength,
@@ -410,9 +435,7 @@ void OdbcConnection::DoOpen()
         Diagnostics d = ReadDiagnostics(SQL_HANDLE_DBC, dbc);
         DoClose();
         const QString server = ConnectionStringValue(ConnectionString(), QStringLiteral("Data Source"));
-        QString msg = d.errors.isEmpty() ? QStringLiteral("Can not connect to server \"%1\".").arg(server)
-                                         : d.errors.join(QStringLiteral("\r\n"));
-        throw EDbError(msg, d.firstState, d.firstNative);
+        throw EDbError(ConnectFailureMessage(d, server, loginTimeout, FDriver.Name), d.firstState, d.firstNative);
     }
 }
 
