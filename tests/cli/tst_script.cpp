@@ -3,6 +3,7 @@
 // wrong arguments and unreadable sources.
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +31,12 @@ Run Script(const QStringList &AArgs)
     r.Err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
+
+// The first line of every script: it is for review, the update deploys.
+const QString kFirstLine = QStringLiteral(
+    "-- Change scripts for review, object by object: not a runnable deployment (the keys and indexes of rebuilt "
+    "tables and the dropped foreign keys are the update's work); use zemra-cli update to bring a database to the "
+    "reference.\r\n");
 
 QString Example(const char *AName) { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/") + QLatin1String(AName); }
 
@@ -161,8 +168,25 @@ private slots:
         QCOMPARE(r.Err, QString());
         QCOMPARE(r.Exit, 0);
         QCOMPARE(QString::fromUtf8(r.Out),
-                 QStringLiteral("-- Table dbo.Customer: Is Not Equal; its columns are equal: the update re-creates its "
-                                "keys, indexes and constraints\r\nGo\r\n"));
+                 kFirstLine
+                     + QStringLiteral("-- Table dbo.Customer: Is Not Equal; its columns are equal: the update "
+                                      "re-creates its keys, indexes and constraints\r\nGo\r\n"));
+    }
+
+    // --help says the same as the first line and points to the update.
+    void helpSaysItIsForReview()
+    {
+        QProcess p;
+        p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), {QStringLiteral("--help")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString help = QString::fromUtf8(p.readAllStandardOutput());
+        const qsizetype at = help.indexOf(QLatin1String("\n  script "));
+        QVERIFY(at >= 0);
+        // The entry runs to the next command's line.
+        const qsizetype next = help.indexOf(QRegularExpression(QStringLiteral("\n  \\S")), at + 3);
+        const QString entry = help.mid(at, next < 0 ? -1 : next - at).simplified();
+        QVERIFY2(entry.contains(QLatin1String("not a runnable deployment")), qPrintable(entry));
+        QVERIFY2(entry.contains(QLatin1String("use zemra-cli update")), qPrintable(entry));
     }
 
     // A line break in a name stays inside the comment line: the rest of the
@@ -201,8 +225,12 @@ private slots:
                                                       Example("shop-base.zmx")}
                                        << 2 << usage;
         QTest::newRow("unknown option") << QStringList{Example("shop-base.zmx"), "--yes", Example("shop-base.zmx")}
-                                        << 2 << usage;
-        QTest::newRow("--db without a connection") << QStringList{Example("shop-base.zmx"), "--db"} << 2 << usage;
+                                        << 2 << "zemra-cli script: unknown option \"--yes\"\n" + usage;
+        QTest::newRow("--db without a connection") << QStringList{Example("shop-base.zmx"), "--db"} << 2
+                                                   << "zemra-cli script: --db needs a connection string.\n" + usage;
+        QTest::newRow("--db without a server") << QStringList{Example("shop-base.zmx"), "--db", "User ID=sa"} << 2
+                                               << "zemra-cli script: --db: the connection string names no server "
+                                                  "(Data Source=host or host,port).\n" + usage;
         QTest::newRow("missing base") << QStringList{missing, Example("shop-base.zmx")} << 1
                                       << "zemra-cli script: " + missing + ": Cannot open \"" + missing
                                              + "\": No such file or directory\n";

@@ -192,9 +192,10 @@ private slots:
         QTest::newRow("base is a snapshot") << QStringList{Reference(), "--db", "Data Source=x", "--yes"} << 2 << usage;
         QTest::newRow("two sources") << QStringList{"--db", "Data Source=x", Reference(), Reference(), "--yes"} << 2
                                      << usage;
-        QTest::newRow("unknown option") << QStringList{"--db", "Data Source=x", Reference(), "--force"} << 2 << usage;
+        QTest::newRow("unknown option") << QStringList{"--db", "Data Source=x", Reference(), "--force"} << 2
+                                        << "zemra-cli update: unknown option \"--force\"\n" + usage;
         QTest::newRow("--log without a file") << QStringList{"--db", "Data Source=x", Reference(), "--log"} << 2
-                                              << usage;
+                                              << "zemra-cli update: --log needs a file name.\n" + usage;
         QTest::newRow("no terminal, no --yes")
             << QStringList{"--db", "Data Source=x", Reference()} << 1
             << "zemra-cli update: not updated: the update asks for a confirmation on a terminal; give --yes to "

@@ -103,7 +103,7 @@ void TestCompareCli::failures_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("one source") << QStringList{QStringLiteral("a.zmx")} << 2 << QStringLiteral("usage: zemra-cli compare");
     QTest::newRow("twelve sources") << QStringList(12, QStringLiteral("a.zmx")) << 2
-                                    << QStringLiteral("usage: zemra-cli compare");
+                                    << QStringLiteral("zemra-cli compare: at most eleven databases");
     QTest::newRow("missing file") << QStringList{QStringLiteral("BASE"), QStringLiteral("/nonexistent/x.zmx")} << 1
                                   << QStringLiteral("zemra-cli compare: /nonexistent/x.zmx");
     QTest::newRow("not a snapshot") << QStringList{QStringLiteral("BASE"), QStringLiteral("GARBAGE")} << 1

@@ -22,9 +22,9 @@ void TestReviewCliOutput::fullOutput_isAFailure_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
     QTest::newRow("tree") << QStringList{QStringLiteral("tree"), QStringLiteral("BASE")}
-                          << QStringLiteral("zemra-cli tree: cannot write the output.\n");
+                          << QStringLiteral("zemra-cli tree: cannot write the output: No space left on device\n");
     QTest::newRow("compare") << QStringList{QStringLiteral("compare"), QStringLiteral("BASE"), QStringLiteral("BASE")}
-                             << QStringLiteral("zemra-cli compare: cannot write the output.\n");
+                             << QStringLiteral("zemra-cli compare: cannot write the output: No space left on device\n");
 }
 
 void TestReviewCliOutput::fullOutput_isAFailure()

@@ -1,6 +1,7 @@
 // zemra-cli compare: loads snapshots into the viewer (the first as the base)
 // and prints the master table with every database's equality state.
 #include "commands.h"
+#include "output.h"
 #include "sources.h"
 
 #include "model/database.h"
@@ -44,33 +45,11 @@ QString tsvText(const QString &s)
     return r;
 }
 
-// Loads one source (a snapshot file or a live database) as the window does:
-// added to the viewer, then the base walk for the first and the
-// current-database load for every later one.
-QString loadSource(TZemra_ViewerInfo &viewer, const Source &source)
-{
-    QString error;
-    std::unique_ptr<TZemra_Database> owned = LoadSource(source, error);
-    if (!owned)
-        return error;
-    TZemra_Database *db = owned.get();
-    const QString fileName = source.Label();
-    const bool isBase = viewer.Databases().Count() == 0;
-    const int pos = viewer.AddDatabase(std::move(owned));
-    if (pos < 0) // the database stays with `owned`
-        return fileName + QLatin1String(": the viewer takes no further database.");
-    const bool ok = isBase ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db);
-    if (!ok) {
-        viewer.RemoveDatabase(pos);
-        return fileName + QLatin1String(": loading into the viewer was stopped.");
-    }
-    return QString();
-}
-
 } // namespace
 
 int cmdCompare(const QStringList &args)
 {
+    const Command &self = *findCommand(QStringLiteral("compare"));
     bool json = false;
     QList<Source> sources;
     for (int i = 0; i < args.size(); ++i) {
@@ -78,20 +57,21 @@ int cmdCompare(const QStringList &args)
         QString error;
         if (args[i] == QLatin1String("--json"))
             json = true;
+        else if (args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
+            return usageError(self, QStringLiteral("unknown option \"%1\"").arg(args[i]));
         else if (TakeSource(args, i, source, error))
             sources << source;
         else
-            return usageError(*findCommand(QStringLiteral("compare")));
+            return usageError(self, error);
     }
-    if (sources.size() < 2 || sources.size() > ViewerInfo_MaxDatabaseCount + 1)
-        return usageError(*findCommand(QStringLiteral("compare")));
+    if (sources.size() > ViewerInfo_MaxDatabaseCount + 1)
+        return usageError(self, QStringLiteral("at most eleven databases: a base and up to ten references."));
+    if (sources.size() < 2)
+        return usageError(self);
 
     TZemra_ViewerInfo viewer;
-    for (const Source &s : sources) {
-        const QString error = loadSource(viewer, s);
-        if (!error.isEmpty())
-            return fail(error);
-    }
+    if (const QString error = LoadIntoViewer(viewer, sources); !error.isEmpty())
+        return fail(error);
 
     const RowTable &t = *viewer.DataSets(0);
     const int fixed[] = {iiId, iiParent, iiLevel, iiType, iiOwner, iiName};
@@ -146,9 +126,9 @@ int cmdCompare(const QStringList &args)
         }
         bytes = out.toUtf8();
     }
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-        || std::fflush(stdout) != 0)
-        return fail(QStringLiteral("cannot write the output."));
+    QString error;
+    if (!WriteOut(bytes, error))
+        return fail(QLatin1String("cannot write the output: ") + error);
     return ExitOk;
 }
 

@@ -1,5 +1,6 @@
 // zemra-cli diff: compares two text files line by line.
 #include "commands.h"
+#include "output.h"
 
 #include "compare/diff.h"
 #include "compare/lineclasses.h"
@@ -85,6 +86,8 @@ public:
         while (k)
             FBuf[FLen++] = digits[--k];
     }
+    // Why some output could not be written.
+    const QString &error() const { return FError; }
     // False when some output could not be written.
     bool flush()
     {
@@ -102,7 +105,7 @@ private:
     }
     void write(const char *p, qsizetype n)
     {
-        if (n > 0 && FOk && std::fwrite(p, 1, size_t(n), stdout) != size_t(n))
+        if (n > 0 && FOk && !WriteOut(QByteArrayView(p, n), FError))
             FOk = false;
     }
 
@@ -110,6 +113,7 @@ private:
     qsizetype FLen = 0;
     QStringEncoder FEncode{QStringEncoder::Utf8};
     bool FOk = true;
+    QString FError;
 };
 
 } // namespace
@@ -190,8 +194,8 @@ int cmdDiff(const QStringList &args)
             out.ch('\n');
         }
     }
-    if (!out.flush() || std::fflush(stdout) != 0)
-        return fail(QStringLiteral("cannot write the output"));
+    if (!out.flush())
+        return fail(QLatin1String("cannot write the output: ") + out.error());
     return same ? DiffSame : DiffDiffer;
 }
 

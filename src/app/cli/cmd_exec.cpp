@@ -1,6 +1,7 @@
 // zemra-cli exec: runs a script on a database as the program runs scripts
 // (batches at "Go" lines, command lines) and prints the execution log.
 #include "commands.h"
+#include "output.h"
 #include "sources.h"
 
 #include "db/dberror.h"
@@ -20,34 +21,46 @@ int cmdExec(const QStringList &args)
 {
     const Command &self = *findCommand(QStringLiteral("exec"));
     QString connection, script, logFile;
-    bool haveDb = false, haveLog = false;
+    bool haveLog = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
+        QString error;
         if (a == QLatin1String("--db") || a == QLatin1String("--log")) {
-            if (i + 1 >= args.size())
-                return usageError(self);
-            (a == QLatin1String("--db") ? connection : logFile) = args[++i];
-            (a == QLatin1String("--db") ? haveDb : haveLog) = true;
-        } else if (a.startsWith(QLatin1String("--")) || !script.isEmpty()) {
-            return usageError(self);
+            if (!TakeValue(args, i, a == QLatin1String("--db") ? connection : logFile, error))
+                return usageError(self, error);
+            haveLog = haveLog || a == QLatin1String("--log");
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usageError(self, QStringLiteral("unknown option \"%1\"").arg(a));
+        } else if (!script.isEmpty()) {
+            return usageError(self, QStringLiteral("one script at a time."));
         } else {
             script = a;
         }
     }
-    if (!haveDb || connection.trimmed().isEmpty() || script.isEmpty() || (haveLog && logFile.isEmpty()))
+    if (connection.isEmpty() || script.isEmpty())
         return usageError(self);
 
+    // What needs no server is checked first: the script and the log file.
     QTextStream err(stderr);
     QString sql;
     try {
-        if (!QFileInfo(script).isFile()) {
+        if (!QFileInfo::exists(script)) {
             err << "zemra-cli exec: " << script << ": no such file." << Qt::endl;
             return ExitFailure;
         }
         sql = db::ReadTextFile(script);
     } catch (const db::EDbError &e) {
-        err << "zemra-cli exec: " << script << ": " << e.Message() << Qt::endl;
+        err << "zemra-cli exec: " << e.Message() << Qt::endl;
         return ExitFailure;
+    }
+    std::unique_ptr<db::OutputFile> log;
+    if (haveLog) {
+        log = std::make_unique<db::OutputFile>(logFile);
+        QString error;
+        if (!log->Open(&error)) {
+            err << "zemra-cli exec: cannot create the log \"" << logFile << "\": " << error << Qt::endl;
+            return ExitFailure;
+        }
     }
 
     const QString cs = WithEnvironmentPassword(connection);
@@ -68,18 +81,13 @@ int cmdExec(const QStringList &args)
     d->CloseConnection();
 
     // The log is the record of what was sent: printed as it stands.
-    const QString log = d->SQLSaver().Text();
-    if (haveLog) {
-        try {
-            db::WriteTextFile(logFile, log, db::TextEncoding::Utf8, false);
-        } catch (const db::EDbError &e) {
-            err << "zemra-cli exec: " << logFile << ": " << e.Message() << Qt::endl;
+    const QByteArray logBytes = d->SQLSaver().Text().toUtf8();
+    QString error;
+    if (log ? !log->Write(logBytes, &error) || !log->Commit(&error) : !WriteOut(logBytes, error)) {
+        err << "zemra-cli exec: cannot write " << (log ? QLatin1String("the log \"") + logFile + u'"' : QStringLiteral("the output"))
+            << ": " << error << Qt::endl;
+        if (failure.isEmpty())
             return ExitFailure;
-        }
-    } else {
-        const QByteArray bytes = log.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
     }
     if (!failure.isEmpty()) {
         err << "zemra-cli exec: " << WithoutPassword(failure, cs) << Qt::endl;

@@ -1,6 +1,7 @@
 // zemra-cli resave: reads a snapshot and writes it again.
 #include "commands.h"
 
+#include "db/textfile.h"
 #include "model/baseitem.h"
 #include "model/snapshot.h"
 
@@ -26,8 +27,19 @@ int cmdResave(const QStringList &args)
                 err << "zemra-cli resave: " << args[0] << " holds no item." << Qt::endl;
             return ExitFailure;
         }
-        // Written to a temporary file first; OUT is replaced only when complete.
-        root->SaveToFile(args[1]);
+        // A regular OUT is replaced only when complete; a FIFO or a device
+        // is written directly.
+        db::OutputFile out(args[1]);
+        QString error;
+        if (!out.Open(&error)) {
+            err << "zemra-cli resave: cannot create \"" << args[1] << "\": " << error << Qt::endl;
+            return ExitFailure;
+        }
+        root->SaveToStream(out.Device());
+        if (!out.Commit(&error)) {
+            err << "zemra-cli resave: cannot write \"" << args[1] << "\": " << error << Qt::endl;
+            return ExitFailure;
+        }
     } catch (const EZemra_Error &e) {
         err << "zemra-cli resave: " << e.Message() << Qt::endl;
         return ExitFailure;

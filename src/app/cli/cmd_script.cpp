@@ -1,6 +1,7 @@
 // zemra-cli script: the change script from the base to a current tree,
 // object by object in the order the update handles them.
 #include "commands.h"
+#include "output.h"
 #include "sources.h"
 
 #include "model/baseitems.h"
@@ -25,31 +26,16 @@ using namespace zemra::viewer;
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// The first line: what the output is and what it is not.
+const QString kReviewOnly = QStringLiteral(
+    "-- Change scripts for review, object by object: not a runnable deployment (the keys and indexes of rebuilt "
+    "tables and the dropped foreign keys are the update's work); use zemra-cli update to bring a database to the "
+    "reference.");
+
 int fail(const QString &message)
 {
     QTextStream(stderr) << "zemra-cli script: " << message << Qt::endl;
     return ExitFailure;
-}
-
-// Loads a source into the viewer as the window does: the base walk for the
-// first database, the current-database load for the second.
-QString loadSource(TZemra_ViewerInfo &viewer, const Source &source, TZemra_Database *&oDatabase)
-{
-    QString error;
-    std::unique_ptr<TZemra_Database> owned = LoadSource(source, error);
-    if (!owned)
-        return error;
-    TZemra_Database *db = owned.get();
-    const bool isBase = viewer.Databases().Count() == 0;
-    const int pos = viewer.AddDatabase(std::move(owned));
-    if (pos < 0)
-        return source.Label() + QLatin1String(": the viewer takes no further database.");
-    if (!(isBase ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db))) {
-        viewer.RemoveDatabase(pos);
-        return source.Label() + QLatin1String(": loading into the viewer was stopped.");
-    }
-    oDatabase = db;
-    return QString();
 }
 
 TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull() ? AItem : nullptr; }
@@ -193,25 +179,23 @@ int cmdScript(const QStringList &args)
     for (int i = 0; i < args.size(); ++i) {
         Source source;
         QString error;
-        if ((args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
-            || !TakeSource(args, i, source, error))
-            return usageError(self);
+        if (args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
+            return usageError(self, QStringLiteral("unknown option \"%1\"").arg(args[i]));
+        if (!TakeSource(args, i, source, error))
+            return usageError(self, error);
         sources << source;
     }
     if (sources.size() != 2)
         return usageError(self);
 
     TZemra_ViewerInfo viewer;
-    TZemra_Database *dbs[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2; ++i) {
-        const QString error = loadSource(viewer, sources[i], dbs[i]);
-        if (!error.isEmpty())
-            return fail(error);
-    }
+    QList<TZemra_Database *> dbs;
+    if (const QString error = LoadIntoViewer(viewer, sources, &dbs); !error.isEmpty())
+        return fail(error);
     TZemra_Database &B = *dbs[0];
     TZemra_Database &C = *dbs[1];
 
-    QString out;
+    QString out = kReviewOnly + CRLF;
     try {
         for (const Pair &p : UpdateOrder(B, C)) {
             const int state = StateOf(viewer, C, p);
@@ -248,9 +232,9 @@ int cmdScript(const QStringList &args)
         return fail(QString::fromLocal8Bit(e.what()));
     }
 
-    const QByteArray bytes = out.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    QString error;
+    if (!WriteOut(out.toUtf8(), error))
+        return fail(QLatin1String("cannot write the output: ") + error);
     return ExitOk;
 }
 

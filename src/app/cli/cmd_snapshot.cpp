@@ -3,7 +3,9 @@
 #include "commands.h"
 #include "sources.h"
 
+#include "db/textfile.h"
 #include "model/baseitem.h"
+#include "model/database.h"
 
 #include <QTextStream>
 
@@ -17,26 +19,37 @@ int cmdSnapshot(const QStringList &args)
     QString connection, out;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        if ((a == QLatin1String("--db") || a == QLatin1String("-o")) && i + 1 < args.size())
-            (a == QLatin1String("--db") ? connection : out) = args[++i];
-        else
-            return usageError(self);
+        QString error;
+        if (a != QLatin1String("--db") && a != QLatin1String("-o"))
+            return usageError(self, QStringLiteral("unknown argument \"%1\"").arg(a));
+        if (!TakeValue(args, i, a == QLatin1String("--db") ? connection : out, error))
+            return usageError(self, error);
     }
-    if (connection.trimmed().isEmpty() || out.isEmpty())
+    if (connection.isEmpty() || out.isEmpty())
         return usageError(self);
 
     QTextStream err(stderr);
+    // An output that can not be created is known before the server is asked.
+    db::OutputFile file(out);
     QString error;
+    if (!file.Open(&error)) {
+        err << "zemra-cli snapshot: cannot create \"" << out << "\": " << error << Qt::endl;
+        return ExitFailure;
+    }
     std::unique_ptr<TZemra_SQLServer> d = ReadDatabase(connection, error);
     if (!d) {
         err << "zemra-cli snapshot: " << error << Qt::endl;
         return ExitFailure;
     }
     try {
-        // Written to a temporary file first; OUT is replaced only when complete.
-        d->SaveToFile(out);
+        // A regular OUT is replaced only when complete.
+        d->SaveToStream(file.Device());
     } catch (const EZemra_Error &e) {
         err << "zemra-cli snapshot: " << e.Message() << Qt::endl;
+        return ExitFailure;
+    }
+    if (!file.Commit(&error)) {
+        err << "zemra-cli snapshot: cannot write \"" << out << "\": " << error << Qt::endl;
         return ExitFailure;
     }
     return ExitOk;

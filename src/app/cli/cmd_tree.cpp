@@ -1,5 +1,6 @@
 // zemra-cli tree: prints the item tree of a snapshot, one item a line.
 #include "commands.h"
+#include "output.h"
 #include "sources.h"
 
 #include "model/baseitem.h"
@@ -37,22 +38,33 @@ void printItem(QString &AOut, const TZemra_BaseItem *AItem, int ALevel)
 
 int cmdTree(const QStringList &args)
 {
-    const bool fromDatabase = args.size() == 2 && args[0] == QLatin1String("--db");
-    if (args.size() != 1 && !fromDatabase)
-        return usageError(*findCommand(QStringLiteral("tree")));
+    const Command &self = *findCommand(QStringLiteral("tree"));
+    QList<Source> sources;
+    for (int i = 0; i < args.size(); ++i) {
+        Source source;
+        QString error;
+        if (args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
+            return usageError(self, QStringLiteral("unknown option \"%1\"").arg(args[i]));
+        if (!TakeSource(args, i, source, error))
+            return usageError(self, error);
+        sources << source;
+    }
+    if (sources.size() != 1)
+        return usageError(self);
+    const Source &source = sources.first();
     QTextStream err(stderr);
     bool refused = false;
     std::unique_ptr<TZemra_BaseItem> root;
-    if (fromDatabase) {
+    if (source.IsDatabase) {
         QString error;
-        root = ReadDatabase(WithEnvironmentPassword(args[1]), error);
+        root = ReadDatabase(WithEnvironmentPassword(source.Text), error);
         if (!root) {
             err << "zemra-cli tree: " << error << Qt::endl;
             return ExitFailure;
         }
     } else {
         try {
-            root = LoadFromFile(args[0], [&](const QString &m) {
+            root = LoadFromFile(source.Text, [&](const QString &m) {
                 err << m << Qt::endl;
                 refused = true;
             });
@@ -63,15 +75,14 @@ int cmdTree(const QStringList &args)
     }
     if (!root) {
         if (!refused)
-            err << "zemra-cli tree: " << args[0] << " holds no item." << Qt::endl;
+            err << "zemra-cli tree: " << source.Text << " holds no item." << Qt::endl;
         return ExitFailure;
     }
     QString out;
     printItem(out, root.get(), 0);
-    const QByteArray bytes = out.toUtf8();
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-        || std::fflush(stdout) != 0) {
-        err << "zemra-cli tree: cannot write the output." << Qt::endl;
+    QString error;
+    if (!WriteOut(out.toUtf8(), error)) {
+        err << "zemra-cli tree: cannot write the output: " << error << Qt::endl;
         return ExitFailure;
     }
     return ExitOk;

@@ -2,6 +2,7 @@
 // reference database through the update, after a confirmation, and prints
 // the execution log and the outcome with the log's error lines.
 #include "commands.h"
+#include "output.h"
 #include "sources.h"
 
 #include "db/dberror.h"
@@ -45,27 +46,6 @@ struct Masker
         return AText;
     }
 };
-
-// Loads a source into the viewer: the base walk for the first database,
-// the current-database load for the second.
-QString loadInto(TZemra_ViewerInfo &AViewer, const Source &ASource, TZemra_Database *&oDatabase)
-{
-    QString error;
-    std::unique_ptr<TZemra_Database> owned = LoadSource(ASource, error);
-    if (!owned)
-        return error;
-    TZemra_Database *db = owned.get();
-    const bool isBase = AViewer.Databases().Count() == 0;
-    const int pos = AViewer.AddDatabase(std::move(owned));
-    if (pos < 0)
-        return ASource.Label() + QLatin1String(": the viewer takes no further database.");
-    if (!(isBase ? AViewer.ReLoadBaseDatabase() : AViewer.LoadDatabase(db))) {
-        AViewer.RemoveDatabase(pos);
-        return ASource.Label() + QLatin1String(": loading into the viewer was stopped.");
-    }
-    oDatabase = db;
-    return QString();
-}
 
 // Yes only for an answer of "y" or "yes"; anything else, also an empty
 // line or the end of input, is the default No.
@@ -168,13 +148,15 @@ int cmdUpdate(const QStringList &args)
         if (a == QLatin1String("--yes")) {
             yes = true;
         } else if (a == QLatin1String("--log")) {
-            if (haveLog || i + 1 >= args.size() || args[i + 1].isEmpty())
-                return usageError(self);
-            logFile = args[++i];
+            if (haveLog)
+                return usageError(self, QStringLiteral("one --log at a time."));
+            if (!TakeValue(args, i, logFile, error))
+                return usageError(self, error);
             haveLog = true;
-        } else if ((a.startsWith(QLatin1String("--")) && a != QLatin1String("--db"))
-                   || !TakeSource(args, i, source, error)) {
-            return usageError(self);
+        } else if (a.startsWith(QLatin1String("--")) && a != QLatin1String("--db")) {
+            return usageError(self, QStringLiteral("unknown option \"%1\"").arg(a));
+        } else if (!TakeSource(args, i, source, error)) {
+            return usageError(self, error);
         } else {
             sources << source;
         }
@@ -189,19 +171,28 @@ int cmdUpdate(const QStringList &args)
         return ExitFailure;
     }
 
+    // A log file that can not be created is known before any server is asked.
+    std::unique_ptr<db::OutputFile> log;
+    if (haveLog) {
+        log = std::make_unique<db::OutputFile>(logFile);
+        QString error;
+        if (!log->Open(&error)) {
+            writeErr(QLatin1String("zemra-cli update: cannot create the log \"") + logFile + QLatin1String("\": ")
+                     + error + u'\n');
+            return ExitFailure;
+        }
+    }
+
     Masker mask;
     for (const Source &s : sources)
         if (s.IsDatabase)
             mask.ConnectionStrings << WithEnvironmentPassword(s.Text);
 
     TZemra_ViewerInfo viewer;
-    TZemra_Database *dbs[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2; ++i) {
-        const QString error = loadInto(viewer, sources[i], dbs[i]);
-        if (!error.isEmpty()) {
-            writeErr(QLatin1String("zemra-cli update: ") + mask(error) + u'\n');
-            return ExitFailure;
-        }
+    QList<TZemra_Database *> dbs;
+    if (const QString error = LoadIntoViewer(viewer, sources, &dbs); !error.isEmpty()) {
+        writeErr(QLatin1String("zemra-cli update: ") + mask(error) + u'\n');
+        return ExitFailure;
     }
     auto *base = dynamic_cast<TZemra_SQLServer *>(dbs[0]);
     if (!base) {
@@ -242,20 +233,13 @@ int cmdUpdate(const QStringList &args)
     viewer.On_BetweenProcess = nullptr;
     progress.End();
 
-    const QString log = mask(base->SQLSaver().Text());
-    bool logWritten = true;
-    if (haveLog) {
-        try {
-            db::WriteTextFile(logFile, log, db::TextEncoding::Utf8, false);
-        } catch (const db::EDbError &e) {
-            logWritten = false;
-            writeErr(QLatin1String("zemra-cli update: ") + logFile + QLatin1String(": ") + e.Message() + u'\n');
-        }
-    } else {
-        const QByteArray bytes = log.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
-    }
+    const QByteArray logBytes = mask(base->SQLSaver().Text()).toUtf8();
+    QString error;
+    const bool logWritten = log ? log->Write(logBytes, &error) && log->Commit(&error) : WriteOut(logBytes, error);
+    if (!logWritten)
+        writeErr(QLatin1String("zemra-cli update: cannot write ")
+                 + (log ? QLatin1String("the log \"") + logFile + u'"' : QStringLiteral("the output")) + QLatin1String(": ")
+                 + error + u'\n');
 
     writeErr((ok ? kSucceeded : kFailed) + u'\n' + mask(errorLines(base->SQLSaver())));
     if (!failure.isEmpty())

@@ -18,8 +18,9 @@ struct Command {
     CommandFn run;
 };
 
-// Writes "usage: zemra-cli <name> <usage>" to standard error and returns ExitUsage.
-int usageError(const Command &cmd);
+// Writes "usage: zemra-cli <name> <usage>" to standard error and returns
+// ExitUsage; with a message, "zemra-cli <name>: <message>" comes first.
+int usageError(const Command &cmd, const QString &message = QString());
 const Command *findCommand(const QString &name);
 
 // One declaration per command, in the order of the table in main.cpp.

@@ -1,11 +1,13 @@
 // zemra-cli: the command-line front end over the core library.
 #include "commands.h"
+#include "output.h"
 
 #include "catalog/auxiliary.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 namespace zemra::cli {
@@ -19,7 +21,7 @@ static const Command kCommands[] = {
     {"compare", "[--json] SOURCE SOURCE... (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "loads up to eleven snapshots into the viewer, the first as the base, and prints every row with each database's equality state", cmdCompare},
     {"exec", "--db CONNECTION-STRING FILE.sql [--log FILE]", "runs a script on a database (batches at Go lines) and prints the execution log; the password may come from ZEMRA_PASSWORD", cmdExec},
     {"snapshot", "--db CONNECTION-STRING -o OUT.zmx", "reads a live database's catalog and saves it as a snapshot", cmdSnapshot},
-    {"script", "SOURCE SOURCE (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "prints the change script from the first source to the second, object by object in the order the update handles them", cmdScript},
+    {"script", "SOURCE SOURCE (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "prints the change scripts from the first source to the second, object by object in the order the update handles them, for review: not a runnable deployment (the keys and indexes of rebuilt tables and the dropped foreign keys are the update's work); use zemra-cli update to bring a database to the reference", cmdScript},
     {"update", "--db BASE-CONNECTION-STRING SOURCE [--yes] [--log FILE] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "updates the base database to the source in one transaction after a confirmation and prints the execution log; the password may come from ZEMRA_PASSWORD", cmdUpdate},
 };
 
@@ -31,21 +33,27 @@ const Command *findCommand(const QString &name)
     return nullptr;
 }
 
-int usageError(const Command &cmd)
+int usageError(const Command &cmd, const QString &message)
 {
     QTextStream err(stderr);
+    if (!message.isEmpty())
+        err << "zemra-cli " << cmd.name << ": " << message << Qt::endl;
     err << "usage: zemra-cli " << cmd.name << ' ' << cmd.usage << Qt::endl;
     return ExitUsage;
 }
 
-static void printHelp(QTextStream &out)
+static QString helpText()
 {
+    QString text;
+    QTextStream out(&text);
     out << "zemra-cli " << ZEMRA_VERSION_TEXT << Qt::endl
         << "usage: zemra-cli COMMAND [ARGS...]" << Qt::endl
         << "       zemra-cli --version | --help" << Qt::endl << Qt::endl
         << "commands:" << Qt::endl;
     for (const Command &c : kCommands)
         out << "  " << c.name << ' ' << c.usage << Qt::endl << "      " << c.summary << Qt::endl;
+    out.flush();
+    return text;
 }
 
 } // namespace zemra::cli
@@ -53,6 +61,8 @@ static void printHelp(QTextStream &out)
 int main(int argc, char **argv)
 {
     using namespace zemra::cli;
+    // A closed pipe is a write error with its own message, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zemra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
@@ -60,19 +70,19 @@ int main(int argc, char **argv)
     // through the viewer.
     zemra::catalog::InstallBaseDatabaseLookup();
     QStringList args = app.arguments().mid(1);
-    QTextStream out(stdout);
     QTextStream err(stderr);
     if (args.isEmpty()) {
         err << "usage: zemra-cli COMMAND [ARGS...] (see zemra-cli --help)" << Qt::endl;
         return ExitUsage;
     }
     const QString first = args.takeFirst();
-    if (first == QLatin1String("--version")) {
-        out << ZEMRA_VERSION_TEXT << Qt::endl;
-        return ExitOk;
-    }
-    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
-        printHelp(out);
+    if (first == QLatin1String("--version") || first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        const QString text = first == QLatin1String("--version") ? QStringLiteral(ZEMRA_VERSION_TEXT "\n") : helpText();
+        QString error;
+        if (!WriteOut(text.toUtf8(), error)) {
+            err << "zemra-cli: cannot write the output: " << error << Qt::endl;
+            return ExitFailure;
+        }
         return ExitOk;
     }
     const Command *cmd = findCommand(first);

@@ -17,17 +17,32 @@ using namespace zemra::model;
 
 QString Source::Label() const { return IsDatabase ? db::MaskPassword(Text) : Text; }
 
+bool TakeValue(const QStringList &args, int &index, QString &value, QString &error)
+{
+    const QString option = args[index];
+    const bool db = option == QLatin1String("--db");
+    if (index + 1 >= args.size() || args[index + 1].trimmed().isEmpty()) {
+        error = option + (db ? QStringLiteral(" needs a connection string.") : QStringLiteral(" needs a file name."));
+        return false;
+    }
+    if (db && !db::CheckConnectionString(args[index + 1], &error)) {
+        error = QLatin1String("--db: ") + error;
+        return false;
+    }
+    value = args[++index];
+    return true;
+}
+
 bool TakeSource(const QStringList &args, int &index, Source &source, QString &error)
 {
     if (args[index] != QLatin1String("--db")) {
         source = Source{false, args[index]};
         return true;
     }
-    if (index + 1 >= args.size() || args[index + 1].trimmed().isEmpty()) {
-        error = QStringLiteral("--db needs a connection string.");
+    QString cs;
+    if (!TakeValue(args, index, cs, error))
         return false;
-    }
-    source = Source{true, args[++index]};
+    source = Source{true, cs};
     return true;
 }
 
@@ -178,6 +193,30 @@ std::unique_ptr<TZemra_Database> LoadSource(const Source &source, QString &error
     }
     root.release();
     return std::unique_ptr<TZemra_Database>(db);
+}
+
+QString LoadIntoViewer(viewer::TZemra_ViewerInfo &viewer, const QList<Source> &sources, QList<TZemra_Database *> *loaded)
+{
+    std::vector<std::unique_ptr<TZemra_Database>> dbs(size_t(sources.size()));
+    QString error;
+    for (bool files : {true, false})
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            if (sources[i].IsDatabase != files && !(dbs[size_t(i)] = LoadSource(sources[i], error)))
+                return error;
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        TZemra_Database *db = dbs[size_t(i)].get();
+        const bool isBase = viewer.Databases().Count() == 0;
+        const int pos = viewer.AddDatabase(std::move(dbs[size_t(i)]));
+        if (pos < 0) // the database stays with dbs[i]
+            return sources[i].Label() + QLatin1String(": the viewer takes no further database.");
+        if (!(isBase ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db))) {
+            viewer.RemoveDatabase(pos);
+            return sources[i].Label() + QLatin1String(": loading into the viewer was stopped.");
+        }
+        if (loaded)
+            *loaded << db;
+    }
+    return QString();
 }
 
 } // namespace zemra::cli

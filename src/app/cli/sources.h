@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/database.h"
+#include "viewer/viewerinfo.h"
 
 #include <QList>
 #include <QString>
@@ -22,8 +23,14 @@ struct Source
 };
 
 // The source at args[index]: "--db" takes the next argument as a connection
-// string (index moves onto it). False with a message when it is missing.
+// string (index moves onto it). False with a message when it is missing or
+// names no server: a usage error, found before any connection attempt.
 bool TakeSource(const QStringList &args, int &index, Source &source, QString &error);
+
+// The value of an option at args[index] ("--db", "--log", "-o"): the next
+// argument, index moving onto it. False with a message when it is missing
+// or empty; a "--db" value must name a server.
+bool TakeValue(const QStringList &args, int &index, QString &value, QString &error);
 
 // The connection string with the password of ZEMRA_PASSWORD when the
 // environment holds one and the string has no password of its own.
@@ -40,5 +47,13 @@ std::unique_ptr<model::TZemra_SQLServer> ReadDatabase(const QString &connectionS
 
 // A snapshot file or a live database; null with a message on failure.
 std::unique_ptr<model::TZemra_Database> LoadSource(const Source &source, QString &error);
+
+// Loads every source into the viewer as the window does: the base walk for
+// the first, the current-database load for every later one. Snapshot files
+// are read first, so that an unreadable one is reported before any server
+// is asked. Empty on success with the databases in `loaded` (in the order
+// of `sources`), else the message.
+QString LoadIntoViewer(viewer::TZemra_ViewerInfo &viewer, const QList<Source> &sources,
+                       QList<model::TZemra_Database *> *loaded = nullptr);
 
 } // namespace zemra::cli

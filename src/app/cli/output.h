@@ -1,0 +1,16 @@
+// Standard output of the commands: every byte written or a clear failure.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace zemra::cli {
+
+// Writes all of `bytes` to standard output and flushes it; false with the
+// system's reason ("No space left on device", "Broken pipe") in `error`.
+bool WriteOut(QByteArrayView bytes, QString &error);
+
+// The system's text for an errno value.
+QString SystemMessage(int errorNumber);
+
+} // namespace zemra::cli
