@@ -2,6 +2,8 @@
 #include "commands.h"
 
 #include "db/textfile.h"
+
+#include <QIODevice>
 #include "model/baseitem.h"
 #include "model/snapshot.h"
 
@@ -35,7 +37,13 @@ int cmdResave(const QStringList &args)
             err << "zemra-cli resave: cannot create \"" << args[1] << "\": " << error << Qt::endl;
             return ExitFailure;
         }
-        root->SaveToStream(out.Device());
+        try {
+            root->SaveToStream(out.Device());
+        } catch (const EZemra_Error &) {
+            error = out.Device().errorString();
+            err << "zemra-cli resave: cannot write \"" << args[1] << "\": " << error << Qt::endl;
+            return ExitFailure;
+        }
         if (!out.Commit(&error)) {
             err << "zemra-cli resave: cannot write \"" << args[1] << "\": " << error << Qt::endl;
             return ExitFailure;

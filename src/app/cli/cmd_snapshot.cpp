@@ -4,6 +4,8 @@
 #include "sources.h"
 
 #include "db/textfile.h"
+
+#include <QIODevice>
 #include "model/baseitem.h"
 #include "model/database.h"
 
@@ -44,8 +46,8 @@ int cmdSnapshot(const QStringList &args)
     try {
         // A regular OUT is replaced only when complete.
         d->SaveToStream(file.Device());
-    } catch (const EZemra_Error &e) {
-        err << "zemra-cli snapshot: " << e.Message() << Qt::endl;
+    } catch (const EZemra_Error &) {
+        err << "zemra-cli snapshot: cannot write \"" << out << "\": " << file.Device().errorString() << Qt::endl;
         return ExitFailure;
     }
     if (!file.Commit(&error)) {
