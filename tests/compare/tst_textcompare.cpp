@@ -11,20 +11,20 @@ using namespace zemra::compare;
 namespace {
 
 // Rows written as "value1/value2:line1/line2" with 1-based lines, "-" for none.
-QStringList Describe(const TTextCompare &c)
+QStringList Describe(const TextCompare &c)
 {
     QStringList r;
-    for (const TAlignedRow &row : c.Rows()) {
+    for (const AlignedRow &row : c.Rows()) {
         auto line = [](int l) { return l < 0 ? QStringLiteral("-") : QString::number(l + 1); };
         r << QStringLiteral("%1/%2:%3/%4").arg(row.Value1()).arg(row.Value2()).arg(line(row.Line1), line(row.Line2));
     }
     return r;
 }
 
-QString Runs(const std::vector<TCharRun> &runs)
+QString Runs(const std::vector<CharRun> &runs)
 {
     QStringList r;
-    for (const TCharRun &run : runs)
+    for (const CharRun &run : runs)
         r << QStringLiteral("%1+%2").arg(run.Start).arg(run.Length);
     return r.join(u' ');
 }
@@ -103,7 +103,7 @@ void TestTextCompare::rows()
     QFETCH(QStringList, base);
     QFETCH(QStringList, current);
     QFETCH(QStringList, rows);
-    TTextCompare c;
+    TextCompare c;
     QVERIFY(c.Compare(base, current));
     QCOMPARE(Describe(c), rows);
 }
@@ -114,7 +114,7 @@ void TestTextCompare::textOfRows()
     QCOMPARE(HashLine(u"plumless", true, true), HashLine(u"buckeroo", true, true));
     QCOMPARE(HashLine(QString::fromUtf16(u"\u0627"), true, true), HashLine(u"'", true, true));
 
-    TTextCompare c;
+    TextCompare c;
     QVERIFY(c.Compare({"A", "B"}, {"A", "B2", "C"}));
     QCOMPARE(c.Text(1, 1), QStringLiteral("B"));
     QCOMPARE(c.Text(1, 2), QStringLiteral("B2"));
@@ -134,7 +134,7 @@ void TestTextCompare::stopped()
         b << QStringLiteral("line %1").arg(i % 7 ? i : -i);
     }
     // Stopped through the callback.
-    TTextCompare c;
+    TextCompare c;
     c.SetOnYield([] { return true; });
     QVERIFY(!c.Compare(a, b));
     QVERIFY(c.Rows().empty());
@@ -142,7 +142,7 @@ void TestTextCompare::stopped()
 
     // Stopped by Cancel from inside a yield, as a button would; a second
     // run asked for meanwhile is refused.
-    TTextCompare d;
+    TextCompare d;
     bool nested = true;
     d.SetOnYield([&] {
         nested = d.Compare({"x"}, {"y"});
@@ -190,7 +190,7 @@ void TestTextCompare::linePair()
     QFETCH(QString, line1);
     QFETCH(QString, line2);
     QFETCH(bool, condensed);
-    TLinePairView v;
+    LinePairView v;
     QVERIFY(CompareLinePair(line1, line2, condensed, v));
     QTEST(v.Text1, "text1");
     QTEST(v.Text2, "text2");

@@ -30,7 +30,7 @@ QStringList SplitLines(QStringView AText)
     return r;
 }
 
-TLineValue TAlignedRow::Value1() const
+LineValue AlignedRow::Value1() const
 {
     switch (Kind) {
     case ckAdd: return lvPlaceholder;
@@ -40,7 +40,7 @@ TLineValue TAlignedRow::Value1() const
     }
 }
 
-TLineValue TAlignedRow::Value2() const
+LineValue AlignedRow::Value2() const
 {
     switch (Kind) {
     case ckAdd: return lvOwn;
@@ -120,7 +120,7 @@ void LineClassesOf(const QStringList &ALines1, const QStringList &ALines2, std::
         AClasses2[i] = classes.Add(line(AClasses1.size() + i));
 }
 
-void TTextCompare::Clear()
+void TextCompare::Clear()
 {
     if (FDiff.Executing())
         return;
@@ -131,7 +131,7 @@ void TTextCompare::Clear()
     FStats = TDiffStats();
 }
 
-bool TTextCompare::Compare(QStringList ALines1, QStringList ALines2)
+bool TextCompare::Compare(QStringList ALines1, QStringList ALines2)
 {
     if (FDiff.Executing())
         return false;
@@ -144,7 +144,7 @@ bool TTextCompare::Compare(QStringList ALines1, QStringList ALines2)
         return false;
     FRows.reserve(FDiff.CompareList().size());
     for (const TCompareRec &r : FDiff.CompareList()) {
-        TAlignedRow row;
+        AlignedRow row;
         row.Kind = r.Kind;
         row.Line1 = r.Kind == ckAdd ? -1 : r.oldIndex1;
         row.Line2 = r.Kind == ckDelete ? -1 : r.oldIndex2;
@@ -157,7 +157,7 @@ bool TTextCompare::Compare(QStringList ALines1, QStringList ALines2)
     return true;
 }
 
-QString TTextCompare::Text(int ARow, int ASide) const
+QString TextCompare::Text(int ARow, int ASide) const
 {
     if (ARow < 0 || size_t(ARow) >= FRows.size())
         return QString();
@@ -166,10 +166,10 @@ QString TTextCompare::Text(int ARow, int ASide) const
     return line >= 0 && line < lines.size() ? lines[line] : QString();
 }
 
-bool CompareLinePair(QStringView ALine1, QStringView ALine2, bool ACondensed, TLinePairView &AView,
+bool CompareLinePair(QStringView ALine1, QStringView ALine2, bool ACondensed, LinePairView &AView,
                      const TDiff::TYield &AYield)
 {
-    AView = TLinePairView();
+    AView = LinePairView();
     TDiff diff;
     diff.SetOnYield(AYield);
     if (!diff.Execute(ALine1, ALine2))
@@ -179,19 +179,19 @@ bool CompareLinePair(QStringView ALine1, QStringView ALine2, bool ACondensed, TL
     AView.Text2.reserve(ACondensed ? ALine2.size() : qsizetype(records.size()));
 
     // A run of differing records: per side its first position and length.
-    TCharRun run1{-1, 0}, run2{-1, 0};
+    CharRun run1{-1, 0}, run2{-1, 0};
     auto flush = [&] {
         if (run1.Length > 0)
             AView.Runs1.push_back(run1);
         if (run2.Length > 0)
             AView.Runs2.push_back(run2);
-        run1 = run2 = TCharRun{-1, 0};
+        run1 = run2 = CharRun{-1, 0};
     };
     for (const TCompareRec &r : records) {
         const bool has1 = r.Kind != ckAdd, has2 = r.Kind != ckDelete;
         if (r.Kind == ckNone)
             flush();
-        auto put = [&](QString &text, bool has, char16_t c, TCharRun &run) {
+        auto put = [&](QString &text, bool has, char16_t c, CharRun &run) {
             if (!has && ACondensed)
                 return;
             if (r.Kind != ckNone) {

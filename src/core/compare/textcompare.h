@@ -20,7 +20,7 @@ namespace zemra::compare {
 QStringList SplitLines(QStringView AText);
 
 // The value a compare list shows for its side of a row.
-enum TLineValue : uint8_t {
+enum LineValue : uint8_t {
     lvEqual = 0,       // the line is equal in both texts
     lvPlaceholder = 1, // the line exists only in the other text: no number, no text
     lvOwn = 3,         // the line exists only in the text of this side
@@ -29,40 +29,40 @@ enum TLineValue : uint8_t {
 
 // One aligned row. Line1 and Line2 are 0-based lines of the two texts, -1 on
 // the side that has no line (the placeholder side).
-struct TAlignedRow {
+struct AlignedRow {
     TChangeKind Kind = ckNone; // ckAdd: only in the second text; ckDelete: only in the first
     int32_t Line1 = -1;
     int32_t Line2 = -1;
 
-    TLineValue Value1() const;
-    TLineValue Value2() const;
-    bool operator==(const TAlignedRow &) const = default;
+    LineValue Value1() const;
+    LineValue Value2() const;
+    bool operator==(const AlignedRow &) const = default;
 };
 
 // A run of characters: Start is 0-based, in the text the run belongs to.
-struct TCharRun {
+struct CharRun {
     int Start = 0;
     int Length = 0;
-    bool operator==(const TCharRun &) const = default;
+    bool operator==(const CharRun &) const = default;
 };
 
 // Two lines aligned character by character. Condensed: the texts are the
 // two lines themselves. Aligned: where one side has a character the other
 // lacks, the other side has a blank, so that the two texts line up. The
 // runs are the maximal stretches of differing characters of each text.
-struct TLinePairView {
+struct LinePairView {
     QString Text1, Text2;
-    std::vector<TCharRun> Runs1, Runs2;
-    bool operator==(const TLinePairView &) const = default;
+    std::vector<CharRun> Runs1, Runs2;
+    bool operator==(const LinePairView &) const = default;
 };
 
 // Compares one pair of lines. False when AYield asked to stop (AView is
 // then empty). Raises EDiffError as TDiff does.
-bool CompareLinePair(QStringView ALine1, QStringView ALine2, bool ACondensed, TLinePairView &AView,
+bool CompareLinePair(QStringView ALine1, QStringView ALine2, bool ACondensed, LinePairView &AView,
                      const TDiff::TYield &AYield = {});
 
 // Line-by-line comparison of two texts, reused for many comparisons.
-class TTextCompare
+class TextCompare
 {
 public:
     // Called at the yielding points of the line engine; true stops the run.
@@ -79,7 +79,7 @@ public:
 
     const QStringList &Lines1() const { return FLines1; }
     const QStringList &Lines2() const { return FLines2; }
-    const std::vector<TAlignedRow> &Rows() const { return FRows; }
+    const std::vector<AlignedRow> &Rows() const { return FRows; }
     const TDiffStats &Stats() const { return FStats; }
 
     // The text of a row on side 1 or 2; empty on the placeholder side.
@@ -88,7 +88,7 @@ public:
 private:
     TDiff FDiff;
     QStringList FLines1, FLines2;
-    std::vector<TAlignedRow> FRows;
+    std::vector<AlignedRow> FRows;
     TDiffStats FStats;
 };
 
