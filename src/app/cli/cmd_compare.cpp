@@ -50,20 +50,8 @@ QString tsvText(const QString &s)
 QString loadSource(TZemra_ViewerInfo &viewer, const Source &source)
 {
     QString error;
-    std::unique_ptr<TZemra_Database> owned = LoadSource(source, error);
-    if (!owned)
+    if (!LoadSourceInto(viewer, source, error))
         return error;
-    TZemra_Database *db = owned.get();
-    const QString fileName = source.Label();
-    const bool isBase = viewer.Databases().Count() == 0;
-    const int pos = viewer.AddDatabase(std::move(owned));
-    if (pos < 0) // the database stays with `owned`
-        return fileName + QLatin1String(": the viewer takes no further database.");
-    const bool ok = isBase ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db);
-    if (!ok) {
-        viewer.RemoveDatabase(pos);
-        return fileName + QLatin1String(": loading into the viewer was stopped.");
-    }
     return QString();
 }
 

@@ -36,18 +36,9 @@ int fail(const QString &message)
 QString loadSource(TZemra_ViewerInfo &viewer, const Source &source, TZemra_Database *&oDatabase)
 {
     QString error;
-    std::unique_ptr<TZemra_Database> owned = LoadSource(source, error);
-    if (!owned)
+    TZemra_Database *db = LoadSourceInto(viewer, source, error);
+    if (!db)
         return error;
-    TZemra_Database *db = owned.get();
-    const bool isBase = viewer.Databases().Count() == 0;
-    const int pos = viewer.AddDatabase(std::move(owned));
-    if (pos < 0)
-        return source.Label() + QLatin1String(": the viewer takes no further database.");
-    if (!(isBase ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db))) {
-        viewer.RemoveDatabase(pos);
-        return source.Label() + QLatin1String(": loading into the viewer was stopped.");
-    }
     oDatabase = db;
     return QString();
 }

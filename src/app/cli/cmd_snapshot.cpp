@@ -3,7 +3,9 @@
 #include "commands.h"
 #include "sources.h"
 
-#include "model/baseitem.h"
+#include "catalog/driver.h"
+#include "db/sqlsaver.h"
+#include "model/database.h"
 
 #include <QTextStream>
 
@@ -15,9 +17,12 @@ int cmdSnapshot(const QStringList &args)
 {
     const Command &self = *findCommand(QStringLiteral("snapshot"));
     QString connection, out;
+    bool fixUps = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        if ((a == QLatin1String("--db") || a == QLatin1String("-o")) && i + 1 < args.size())
+        if (a == QLatin1String("--fixups"))
+            fixUps = true;
+        else if ((a == QLatin1String("--db") || a == QLatin1String("-o")) && i + 1 < args.size())
             (a == QLatin1String("--db") ? connection : out) = args[++i];
         else
             return usageError(self);
@@ -27,10 +32,21 @@ int cmdSnapshot(const QStringList &args)
 
     QTextStream err(stderr);
     QString error;
-    std::unique_ptr<TZemra_SQLServer> d = ReadDatabase(connection, error);
+    std::unique_ptr<TZemra_SQLServer> d = ReadDatabase(connection, error, fixUps);
     if (!d) {
         err << "zemra-cli snapshot: " << error << Qt::endl;
         return ExitFailure;
+    }
+    // What the fix-ups did to the database, from its execution log.
+    if (fixUps) {
+        QStringList fixes;
+        for (const QString &f : catalog::FixUpStatements())
+            fixes << f.trimmed();
+        for (int i = 0; i < d->SQLSaver().Count(); ++i) {
+            const QString text = d->SQLSaver().Items(i)->CommandText().trimmed();
+            if (fixes.contains(text))
+                err << "zemra-cli snapshot: fix-up run: " << text << Qt::endl;
+        }
     }
     try {
         // Written to a temporary file first; OUT is replaced only when complete.

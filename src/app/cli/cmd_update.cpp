@@ -51,18 +51,9 @@ struct Masker
 QString loadInto(TZemra_ViewerInfo &AViewer, const Source &ASource, TZemra_Database *&oDatabase)
 {
     QString error;
-    std::unique_ptr<TZemra_Database> owned = LoadSource(ASource, error);
-    if (!owned)
+    TZemra_Database *db = LoadSourceInto(AViewer, ASource, error);
+    if (!db)
         return error;
-    TZemra_Database *db = owned.get();
-    const bool isBase = AViewer.Databases().Count() == 0;
-    const int pos = AViewer.AddDatabase(std::move(owned));
-    if (pos < 0)
-        return ASource.Label() + QLatin1String(": the viewer takes no further database.");
-    if (!(isBase ? AViewer.ReLoadBaseDatabase() : AViewer.LoadDatabase(db))) {
-        AViewer.RemoveDatabase(pos);
-        return ASource.Label() + QLatin1String(": loading into the viewer was stopped.");
-    }
     oDatabase = db;
     return QString();
 }

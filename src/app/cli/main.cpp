@@ -18,7 +18,7 @@ static const Command kCommands[] = {
     {"resave", "IN.zmx OUT.zmx", "reads a snapshot and writes it again", cmdResave},
     {"compare", "[--json] SOURCE SOURCE... (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "loads up to eleven snapshots into the viewer, the first as the base, and prints every row with each database's equality state", cmdCompare},
     {"exec", "--db CONNECTION-STRING FILE.sql [--log FILE]", "runs a script on a database (batches at Go lines) and prints the execution log; the password may come from ZEMRA_PASSWORD", cmdExec},
-    {"snapshot", "--db CONNECTION-STRING -o OUT.zmx", "reads a live database's catalog and saves it as a snapshot", cmdSnapshot},
+    {"snapshot", "--db CONNECTION-STRING -o OUT.zmx [--fixups]", "reads a live database's catalog and saves it as a snapshot; --fixups first runs the three fix-up statements, which change the database", cmdSnapshot},
     {"script", "SOURCE SOURCE (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "prints the change script from the first source to the second, object by object in the order the update handles them", cmdScript},
     {"update", "--db BASE-CONNECTION-STRING SOURCE [--yes] [--log FILE] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "updates the base database to the source in one transaction after a confirmation and prints the execution log; the password may come from ZEMRA_PASSWORD", cmdUpdate},
 };

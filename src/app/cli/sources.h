@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/database.h"
+#include "viewer/viewerinfo.h"
 
 #include <QList>
 #include <QString>
@@ -34,11 +35,19 @@ QString WithEnvironmentPassword(const QString &connectionString);
 QString WithoutPassword(const QString &text, const QString &connectionString);
 
 // Reads a live database into a new tree, with a progress display on
-// standard error (a bar on a terminal, else one line per batch). Null with
-// the server's message in `error` on failure.
-std::unique_ptr<model::TZemra_SQLServer> ReadDatabase(const QString &connectionString, QString &error);
+// standard error (a bar on a terminal, else one line per batch); the
+// fix-up statements run first when asked. Null with a message naming the
+// source in `error` on failure.
+std::unique_ptr<model::TZemra_SQLServer> ReadDatabase(const QString &connectionString, QString &error,
+                                                      bool fixUps = false);
 
-// A snapshot file or a live database; null with a message on failure.
+// A snapshot file or a live database, its auxiliary information prepared;
+// null with a message naming the source on failure.
 std::unique_ptr<model::TZemra_Database> LoadSource(const Source &source, QString &error);
+
+// The same, loaded into the viewer as the window does: the base walk for the
+// first database, the current-database load for every later one. The
+// viewer owns the answer; null with a message naming the source on failure.
+model::TZemra_Database *LoadSourceInto(viewer::TZemra_ViewerInfo &viewer, const Source &source, QString &error);
 
 } // namespace zemra::cli
