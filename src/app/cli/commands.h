@@ -31,5 +31,6 @@ int cmdExec(const QStringList &args);
 int cmdSnapshot(const QStringList &args);
 int cmdScript(const QStringList &args);
 int cmdUpdate(const QStringList &args);
+int cmdExport(const QStringList &args);
 
 } // namespace zemra::cli

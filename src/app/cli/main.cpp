@@ -21,6 +21,7 @@ static const Command kCommands[] = {
     {"snapshot", "--db CONNECTION-STRING -o OUT.zmx [--fixups]", "reads a live database's catalog and saves it as a snapshot; --fixups first runs the three fix-up statements, which change the database", cmdSnapshot},
     {"script", "SOURCE SOURCE (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "prints the change script from the first source to the second, object by object in the order the update handles them", cmdScript},
     {"update", "--db BASE-CONNECTION-STRING SOURCE [--yes] [--log FILE] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "updates the base database to the source in one transaction after a confirmation and prints the execution log; the password may come from ZEMRA_PASSWORD", cmdUpdate},
+    {"export", "SOURCE DIR [--force] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "writes the tree as one .sql file per object in a folder per kind (Tables/dbo.Customer.sql, ...); an existing DIR only with --force, which replaces only the files an earlier export wrote", cmdExport},
 };
 
 const Command *findCommand(const QString &name)
