@@ -1,5 +1,6 @@
 // zemra-cli: the command-line front end over the core library.
 #include "commands.h"
+#include "sources.h"
 
 #include "catalog/auxiliary.h"
 
@@ -22,6 +23,7 @@ static const Command kCommands[] = {
     {"script", "SOURCE SOURCE (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "prints the change script from the first source to the second, object by object in the order the update handles them", cmdScript},
     {"update", "--db BASE-CONNECTION-STRING SOURCE [--yes] [--log FILE] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "updates the base database to the source in one transaction after a confirmation and prints the execution log; the password may come from ZEMRA_PASSWORD", cmdUpdate},
     {"export", "SOURCE DIR [--force] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "writes the tree as one .sql file per object in a folder per kind (Tables/dbo.Customer.sql, ...); an existing DIR only with --force, which replaces only the files an earlier export wrote", cmdExport},
+    {"connections", "", "lists the desktop program's remembered connections, one a line: entry, server, database, user, provider, time; \"--db @N\" or \"--db @SERVER/DATABASE\" uses one with its password from the secret store", cmdConnections},
 };
 
 const Command *findCommand(const QString &name)
@@ -81,6 +83,11 @@ int main(int argc, char **argv)
         err << "zemra-cli: unknown command \"" << first << "\"" << Qt::endl
             << "usage: zemra-cli COMMAND [ARGS...] (see zemra-cli --help)" << Qt::endl;
         return ExitUsage;
+    }
+    QString error;
+    if (!ResolveConnectionReferences(args, error)) {
+        err << "zemra-cli " << first << ": " << error << Qt::endl;
+        return ExitFailure;
     }
     return cmd->run(args);
 }

@@ -2,6 +2,7 @@
 #include "sources.h"
 
 #include "catalog/sourceload.h"
+#include "connections/remembered.h"
 #include "db/connstring.h"
 #include "db/dberror.h"
 
@@ -27,6 +28,21 @@ bool TakeSource(const QStringList &args, int &index, Source &source, QString &er
         return false;
     }
     source = Source{true, args[++index]};
+    return true;
+}
+
+bool ResolveConnectionReferences(QStringList &args, QString &error)
+{
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != QLatin1String("--db") || !connections::IsConnectionReference(args[i + 1]))
+            continue;
+        // The secret store may ask to be unlocked: a generous wait.
+        const QString cs = connections::ResolveConnectionReference(
+            connections::ConnectionStore(), connections::DefaultSecretStore(), args[i + 1], 30000, &error);
+        if (cs.isEmpty())
+            return false;
+        args[++i] = cs;
+    }
     return true;
 }
 

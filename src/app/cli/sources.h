@@ -26,6 +26,11 @@ struct Source
 // string (index moves onto it). False with a message when it is missing.
 bool TakeSource(const QStringList &args, int &index, Source &source, QString &error);
 
+// Every "--db @N" or "--db @SERVER/DATABASE" replaced by the remembered
+// connection's string with its password from the secret store. False with
+// a message when one names no remembered connection.
+bool ResolveConnectionReferences(QStringList &args, QString &error);
+
 // The connection string with the password of ZEMRA_PASSWORD when the
 // environment holds one and the string has no password of its own.
 QString WithEnvironmentPassword(const QString &connectionString);
