@@ -51,15 +51,12 @@ int cmdExport(const QStringList &args)
         return usageError(self);
     const QString dir = plain[0];
 
-    QString error;
-    std::unique_ptr<TZemra_Database> owned = LoadSource(sources[0], error);
-    if (!owned)
-        return fail(error);
     // As the base of a viewer, so that scripts follow its server version.
+    QString error;
     viewer::TZemra_ViewerInfo viewer;
-    TZemra_Database *db = owned.get();
-    if (viewer.AddDatabase(std::move(owned)) < 0 || !viewer.ReLoadBaseDatabase())
-        return fail(sources[0].Label() + QLatin1String(": loading into the viewer was stopped."));
+    TZemra_Database *db = LoadSourceInto(viewer, sources[0], error);
+    if (!db)
+        return fail(error);
 
     report::ExportOutcome outcome;
     try {
