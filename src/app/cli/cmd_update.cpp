@@ -8,6 +8,7 @@
 #include "db/sqlsaver.h"
 #include "db/textfile.h"
 #include "model/database.h"
+#include "update/dryrun.h"
 #include "update/updater.h"
 #include "viewer/viewerinfo.h"
 
@@ -26,6 +27,8 @@ using namespace zemra::viewer;
 
 const QString kSucceeded = QStringLiteral("Ok, Database updated successfully.");
 const QString kFailed = QStringLiteral("Some Error Occurred.");
+const QString kDryRunSucceeded = QStringLiteral("Dry run: the update would have committed; it was rolled back.");
+const QString kDryRunFailed = QStringLiteral("Dry run: the update would have failed; it was rolled back.");
 
 void writeErr(const QString &AText)
 {
@@ -151,13 +154,15 @@ int cmdUpdate(const QStringList &args)
     const Command &self = *findCommand(QStringLiteral("update"));
     QList<Source> sources;
     QString logFile;
-    bool yes = false, haveLog = false;
+    bool yes = false, haveLog = false, dryRun = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         Source source;
         QString error;
         if (a == QLatin1String("--yes")) {
             yes = true;
+        } else if (a == QLatin1String("--dry-run")) {
+            dryRun = true;
         } else if (a == QLatin1String("--log")) {
             if (haveLog || i + 1 >= args.size() || args[i + 1].isEmpty())
                 return usageError(self);
@@ -173,6 +178,8 @@ int cmdUpdate(const QStringList &args)
     if (sources.size() != 2 || !sources[0].IsDatabase)
         return usageError(self);
 
+    // A rehearsal commits nothing and asks nothing.
+    yes = yes || dryRun;
     // Without a terminal nobody can answer the question.
     if (!yes && isatty(fileno(stdin)) != 1) {
         writeErr(QStringLiteral("zemra-cli update: not updated: the update asks for a confirmation on a terminal;"
@@ -221,8 +228,13 @@ int cmdUpdate(const QStringList &args)
 
     bool ok = false;
     QString failure;
+    update::TZemra_DryRunSummary summary;
     try {
-        ok = update::Update(*base, *dbs[1], callbacks);
+        if (dryRun)
+            summary = update::PlanDryRun(viewer, *base, *dbs[1]);
+        update::TZemra_Updater updater(*base, *dbs[1], callbacks);
+        updater.SetDryRun(dryRun);
+        ok = updater.Update();
     } catch (const db::EDbError &e) {
         failure = e.Message();
     } catch (const EZemra_Error &e) {
@@ -233,7 +245,11 @@ int cmdUpdate(const QStringList &args)
     viewer.On_BetweenProcess = nullptr;
     progress.End();
 
-    const QString log = mask(base->SQLSaver().Text());
+    QString log = mask(base->SQLSaver().Text());
+    if (dryRun) {
+        update::TakeDryRunResults(summary, base->SQLSaver(), ok && failure.isEmpty());
+        log += mask(summary.Text());
+    }
     bool logWritten = true;
     if (haveLog) {
         try {
@@ -248,7 +264,9 @@ int cmdUpdate(const QStringList &args)
         std::fflush(stdout);
     }
 
-    writeErr((ok ? kSucceeded : kFailed) + u'\n' + mask(errorLines(base->SQLSaver())));
+    const QString outcome = !dryRun ? (ok ? kSucceeded : kFailed)
+                                    : (ok ? kDryRunSucceeded : kDryRunFailed);
+    writeErr(outcome + u'\n' + mask(errorLines(base->SQLSaver())));
     if (!failure.isEmpty())
         writeErr(QLatin1String("zemra-cli update: ") + mask(failure) + u'\n');
     return ok && logWritten ? ExitOk : ExitFailure;
