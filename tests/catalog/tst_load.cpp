@@ -8,6 +8,7 @@
 #include "catalog/ordering.h"
 #include "catalog/programmables.h"
 #include "catalog/readerhelpers.h"
+#include "catalog/sourceload.h"
 #include "db/dberror.h"
 #include "db/fakeconnection.h"
 #include "model/baseitems.h"
@@ -114,6 +115,8 @@ private slots:
     void beforeLoadScript();
     void membersCountOfLiveDatabase();
     void membersCountOfSnapshot();
+    void fixUpsOnlyWhenAsked_data();
+    void fixUpsOnlyWhenAsked();
     void removeOrderBy_data();
     void removeOrderBy();
     void countQueryKeepsDeclarationsInFront_data();
@@ -280,9 +283,8 @@ void TestLoad::membersCountOfLiveDatabase()
     const int countQueries = int(server.Statements().filter(QRegularExpression("^ Select Res = Count")).size());
     QCOMPARE(n, 7 + 2 * countQueries);
     QVERIFY(!d->RunBeforeLoadScript());
-    // The fix-ups run outside the transaction, so that they are committed.
-    QCOMPARE(skeleton(server).mid(1),
-             QStringList({"fixup 1", "fixup 2", "fixup 3", "begin", "[tran] objcount", "rollback", "close"}));
+    // Counting changes nothing: no fix-up, and the count's transaction is rolled back.
+    QCOMPARE(skeleton(server).mid(1), QStringList({"begin", "[tran] objcount", "rollback", "close"}));
     QCOMPARE(server.Statements().filter(QStringLiteral("ObjCount")).first(),
              QStringLiteral(" Declare @C int\r\n Select @C =\r\n IsNull(( Select Count(*)\r\n   From sysobjects o\r\n"
                             "   Where ObjectProperty( o.id, 'IsMSShipped' ) = 0\r\n"
@@ -297,6 +299,42 @@ void TestLoad::membersCountOfLiveDatabase()
                             "   Where ObjectProperty( o.id, 'IsMSShipped' ) = 0\r\n"
                             "     And ( ObjectProperty( o.id, 'IsTable' ) = 1\r\n         )\r\n ), 0)\r\n"
                             " Select ObjCount = IsNull( @C, 0 )\r\n"));
+}
+
+// A read changes nothing unless the fix-ups are asked for; then they run
+// before the read, outside its transactions, each in the execution log.
+void TestLoad::fixUpsOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("not asked") << false;
+    QTest::newRow("asked") << true;
+}
+
+void TestLoad::fixUpsOnlyWhenAsked()
+{
+    QFETCH(bool, asked);
+    FakeServer server;
+    answerBasics(server);
+    server.OnContains(QStringLiteral("##Add_BaseDependencies")).Returns(kOrderFields);
+    server.OnContains(QStringLiteral("Select ObjCount")).Returns("ObjCount", {{0}});
+    TZemra_LoadOptions options;
+    options.RunFixUps = asked;
+    QString error;
+    std::unique_ptr<TZemra_Database> d = LoadSource(TZemra_Source{true, kShop}, options, error);
+    QVERIFY2(d, qPrintable(error));
+    const QStringList fixUps{"fixup 1", "fixup 2", "fixup 3"};
+    const QStringList seen = skeleton(server);
+    QCOMPARE(seen.mid(0, 5), asked ? QStringList{"open Shop"} + fixUps + QStringList{"close"}
+                                   : QStringList({"open Shop", "begin", "[tran] objcount", "rollback", "close"}));
+    QCOMPARE(seen.filter(QRegularExpression(QStringLiteral("fixup"))), asked ? fixUps : QStringList());
+    QStringList logged, expected;
+    for (int i = 0; i < d->SQLSaver().Count(); ++i)
+        logged << d->SQLSaver().Items(i)->CommandText().trimmed();
+    for (const QString &f : FixUpStatements())
+        expected << f.trimmed();
+    QCOMPARE(logged.mid(0, 3) == expected, asked);
+    for (const QString &f : expected)
+        QCOMPARE(logged.contains(f), asked);
 }
 
 void TestLoad::membersCountOfSnapshot()

@@ -186,7 +186,7 @@ private slots:
         QTest::addColumn<int>("exit");
         QTest::addColumn<QString>("error");
         const QString usage = QStringLiteral(
-            "usage: zemra-cli update --db BASE-CONNECTION-STRING SOURCE [--yes] [--log FILE] (SOURCE: FILE.zmx or --db "
+            "usage: zemra-cli update --db BASE-CONNECTION-STRING SOURCE [--yes] [--dry-run] [--log FILE] (SOURCE: FILE.zmx or --db "
             "CONNECTION-STRING)\n");
         QTest::newRow("no source") << QStringList{"--db", "Data Source=x"} << 2 << usage;
         QTest::newRow("base is a snapshot") << QStringList{Reference(), "--db", "Data Source=x", "--yes"} << 2 << usage;

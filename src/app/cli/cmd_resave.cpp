@@ -2,11 +2,10 @@
 #include "commands.h"
 
 #include "db/textfile.h"
-
-#include <QIODevice>
 #include "model/baseitem.h"
 #include "model/snapshot.h"
 
+#include <QIODevice>
 #include <QTextStream>
 
 namespace zemra::cli {

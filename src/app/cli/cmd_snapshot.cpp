@@ -3,12 +3,13 @@
 #include "commands.h"
 #include "sources.h"
 
+#include "catalog/driver.h"
+#include "db/sqlsaver.h"
 #include "db/textfile.h"
-
-#include <QIODevice>
 #include "model/baseitem.h"
 #include "model/database.h"
 
+#include <QIODevice>
 #include <QTextStream>
 
 namespace zemra::cli {
@@ -19,12 +20,15 @@ int cmdSnapshot(const QStringList &args)
 {
     const Command &self = *findCommand(QStringLiteral("snapshot"));
     QString connection, out;
+    bool fixUps = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         QString error;
-        if (a != QLatin1String("--db") && a != QLatin1String("-o"))
+        if (a == QLatin1String("--fixups"))
+            fixUps = true;
+        else if (a != QLatin1String("--db") && a != QLatin1String("-o"))
             return usageError(self, QStringLiteral("unknown argument \"%1\"").arg(a));
-        if (!TakeValue(args, i, a == QLatin1String("--db") ? connection : out, error))
+        else if (!TakeValue(args, i, a == QLatin1String("--db") ? connection : out, error))
             return usageError(self, error);
     }
     if (connection.isEmpty() || out.isEmpty())
@@ -38,10 +42,21 @@ int cmdSnapshot(const QStringList &args)
         err << "zemra-cli snapshot: cannot create \"" << out << "\": " << error << Qt::endl;
         return ExitFailure;
     }
-    std::unique_ptr<TZemra_SQLServer> d = ReadDatabase(connection, error);
+    std::unique_ptr<TZemra_SQLServer> d = ReadDatabase(connection, error, fixUps);
     if (!d) {
         err << "zemra-cli snapshot: " << error << Qt::endl;
         return ExitFailure;
+    }
+    // What the fix-ups did to the database, from its execution log.
+    if (fixUps) {
+        QStringList fixes;
+        for (const QString &f : catalog::FixUpStatements())
+            fixes << f.trimmed();
+        for (int i = 0; i < d->SQLSaver().Count(); ++i) {
+            const QString text = d->SQLSaver().Items(i)->CommandText().trimmed();
+            if (fixes.contains(text))
+                err << "zemra-cli snapshot: fix-up run: " << text << Qt::endl;
+        }
     }
     try {
         // A regular OUT is replaced only when complete.

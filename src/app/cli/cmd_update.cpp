@@ -9,6 +9,7 @@
 #include "db/sqlsaver.h"
 #include "db/textfile.h"
 #include "model/database.h"
+#include "update/dryrun.h"
 #include "update/updater.h"
 #include "viewer/viewerinfo.h"
 
@@ -27,6 +28,8 @@ using namespace zemra::viewer;
 
 const QString kSucceeded = QStringLiteral("Ok, Database updated successfully.");
 const QString kFailed = QStringLiteral("Some Error Occurred.");
+const QString kDryRunSucceeded = QStringLiteral("Dry run: the update would have committed; it was rolled back.");
+const QString kDryRunFailed = QStringLiteral("Dry run: the update would have failed; it was rolled back.");
 
 void writeErr(const QString &AText)
 {
@@ -140,13 +143,15 @@ int cmdUpdate(const QStringList &args)
     const Command &self = *findCommand(QStringLiteral("update"));
     QList<Source> sources;
     QString logFile;
-    bool yes = false, haveLog = false;
+    bool yes = false, haveLog = false, dryRun = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         Source source;
         QString error;
         if (a == QLatin1String("--yes")) {
             yes = true;
+        } else if (a == QLatin1String("--dry-run")) {
+            dryRun = true;
         } else if (a == QLatin1String("--log")) {
             if (haveLog)
                 return usageError(self, QStringLiteral("one --log at a time."));
@@ -164,6 +169,8 @@ int cmdUpdate(const QStringList &args)
     if (sources.size() != 2 || !sources[0].IsDatabase)
         return usageError(self);
 
+    // A rehearsal commits nothing and asks nothing.
+    yes = yes || dryRun;
     // Without a terminal nobody can answer the question.
     if (!yes && isatty(fileno(stdin)) != 1) {
         writeErr(QStringLiteral("zemra-cli update: not updated: the update asks for a confirmation on a terminal;"
@@ -221,8 +228,13 @@ int cmdUpdate(const QStringList &args)
 
     bool ok = false;
     QString failure;
+    update::TZemra_DryRunSummary summary;
     try {
-        ok = update::Update(*base, *dbs[1], callbacks);
+        if (dryRun)
+            summary = update::PlanDryRun(viewer, *base, *dbs[1]);
+        update::TZemra_Updater updater(*base, *dbs[1], callbacks);
+        updater.SetDryRun(dryRun);
+        ok = updater.Update();
     } catch (const db::EDbError &e) {
         failure = e.Message();
     } catch (const EZemra_Error &e) {
@@ -233,7 +245,12 @@ int cmdUpdate(const QStringList &args)
     viewer.On_BetweenProcess = nullptr;
     progress.End();
 
-    const QByteArray logBytes = mask(base->SQLSaver().Text()).toUtf8();
+    QString logText = mask(base->SQLSaver().Text());
+    if (dryRun) {
+        update::TakeDryRunResults(summary, base->SQLSaver(), ok && failure.isEmpty());
+        logText += mask(summary.Text());
+    }
+    const QByteArray logBytes = logText.toUtf8();
     QString error;
     const bool logWritten = log ? log->Write(logBytes, &error) && log->Commit(&error) : WriteOut(logBytes, error);
     if (!logWritten)
@@ -241,7 +258,9 @@ int cmdUpdate(const QStringList &args)
                  + (log ? QLatin1String("the log \"") + logFile + u'"' : QStringLiteral("the output")) + QLatin1String(": ")
                  + error + u'\n');
 
-    writeErr((ok ? kSucceeded : kFailed) + u'\n' + mask(errorLines(base->SQLSaver())));
+    const QString outcome = !dryRun ? (ok ? kSucceeded : kFailed)
+                                    : (ok ? kDryRunSucceeded : kDryRunFailed);
+    writeErr(outcome + u'\n' + mask(errorLines(base->SQLSaver())));
     if (!failure.isEmpty())
         writeErr(QLatin1String("zemra-cli update: ") + mask(failure) + u'\n');
     return ok && logWritten ? ExitOk : ExitFailure;

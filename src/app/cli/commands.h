@@ -32,5 +32,7 @@ int cmdExec(const QStringList &args);
 int cmdSnapshot(const QStringList &args);
 int cmdScript(const QStringList &args);
 int cmdUpdate(const QStringList &args);
+int cmdExport(const QStringList &args);
+int cmdConnections(const QStringList &args);
 
 } // namespace zemra::cli

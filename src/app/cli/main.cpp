@@ -1,6 +1,7 @@
 // zemra-cli: the command-line front end over the core library.
 #include "commands.h"
 #include "output.h"
+#include "sources.h"
 
 #include "catalog/auxiliary.h"
 
@@ -20,9 +21,11 @@ static const Command kCommands[] = {
     {"resave", "IN.zmx OUT.zmx", "reads a snapshot and writes it again", cmdResave},
     {"compare", "[--json] SOURCE SOURCE... (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "loads up to eleven snapshots into the viewer, the first as the base, and prints every row with each database's equality state", cmdCompare},
     {"exec", "--db CONNECTION-STRING FILE.sql [--log FILE]", "runs a script on a database (batches at Go lines) and prints the execution log; the password may come from ZEMRA_PASSWORD", cmdExec},
-    {"snapshot", "--db CONNECTION-STRING -o OUT.zmx", "reads a live database's catalog and saves it as a snapshot", cmdSnapshot},
+    {"snapshot", "--db CONNECTION-STRING -o OUT.zmx [--fixups]", "reads a live database's catalog and saves it as a snapshot; --fixups first runs the three fix-up statements, which change the database", cmdSnapshot},
     {"script", "SOURCE SOURCE (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "prints the change scripts from the first source to the second, object by object in the order the update handles them, for review: not a runnable deployment (the keys and indexes of rebuilt tables and the dropped foreign keys are the update's work); use zemra-cli update to bring a database to the reference", cmdScript},
-    {"update", "--db BASE-CONNECTION-STRING SOURCE [--yes] [--log FILE] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "updates the base database to the source in one transaction after a confirmation and prints the execution log; the password may come from ZEMRA_PASSWORD", cmdUpdate},
+    {"update", "--db BASE-CONNECTION-STRING SOURCE [--yes] [--dry-run] [--log FILE] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "updates the base database to the source in one transaction after a confirmation and prints the execution log; the password may come from ZEMRA_PASSWORD. --dry-run runs the same update and rolls it back instead of committing, lists the steps after the commit without sending them and prints a summary; exit 0 when it would have committed. A dry run takes the same locks as the update while it runs", cmdUpdate},
+    {"export", "SOURCE DIR [--force] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "writes the tree as one .sql file per object in a folder per kind (Tables/dbo.Customer.sql, ...); an existing DIR only with --force, which replaces only the files an earlier export wrote", cmdExport},
+    {"connections", "", "lists the desktop program's remembered connections, one a line: entry, server, database, user, provider, time; \"--db @N\" or \"--db @SERVER/DATABASE\" uses one with its password from the secret store", cmdConnections},
 };
 
 const Command *findCommand(const QString &name)
@@ -90,6 +93,11 @@ int main(int argc, char **argv)
         err << "zemra-cli: unknown command \"" << first << "\"" << Qt::endl
             << "usage: zemra-cli COMMAND [ARGS...] (see zemra-cli --help)" << Qt::endl;
         return ExitUsage;
+    }
+    QString error;
+    if (!ResolveConnectionReferences(args, error)) {
+        err << "zemra-cli " << first << ": " << error << Qt::endl;
+        return ExitFailure;
     }
     return cmd->run(args);
 }

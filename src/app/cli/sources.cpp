@@ -1,12 +1,14 @@
 // Loading snapshot sources: files and live databases.
 #include "sources.h"
 
-#include "catalog/driver.h"
+#include "catalog/sourceload.h"
+#include "connections/remembered.h"
 #include "db/connstring.h"
 #include "db/dberror.h"
-#include "model/snapshot.h"
 
 #include <QTextStream>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <unistd.h>
@@ -43,6 +45,21 @@ bool TakeSource(const QStringList &args, int &index, Source &source, QString &er
     if (!TakeValue(args, index, cs, error))
         return false;
     source = Source{true, cs};
+    return true;
+}
+
+bool ResolveConnectionReferences(QStringList &args, QString &error)
+{
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != QLatin1String("--db") || !connections::IsConnectionReference(args[i + 1]))
+            continue;
+        // The secret store may ask to be unlocked: a generous wait.
+        const QString cs = connections::ResolveConnectionReference(
+            connections::ConnectionStore(), connections::DefaultSecretStore(), args[i + 1], 30000, &error);
+        if (cs.isEmpty())
+            return false;
+        args[++i] = cs;
+    }
     return true;
 }
 
@@ -142,77 +159,99 @@ private:
 
 } // namespace
 
-std::unique_ptr<TZemra_SQLServer> ReadDatabase(const QString &connectionString, QString &error)
+namespace {
+
+// The load options of the command line: progress on standard error for a
+// live database, its password taken from the environment.
+catalog::TZemra_Source sourceOf(const Source &ASource)
 {
-    const QString cs = WithEnvironmentPassword(connectionString);
-    std::unique_ptr<TZemra_SQLServer> d = TZemra_SQLServer::CreateFromConnectionString(cs);
-    try {
-        ProgressDisplay progress(QStringLiteral("Loading ") + d->Name());
-        d->FFetchMembers_BetweenProcess = [&progress](const QString &, TZemra_BaseItem *, const TZemra_ItemClass *type,
-                                                      const QString &schema, const QStringList &names, int count) {
-            progress.Step(type, schema, names, count);
+    return catalog::TZemra_Source{ASource.IsDatabase,
+                                  ASource.IsDatabase ? WithEnvironmentPassword(ASource.Text) : ASource.Text};
+}
+
+// Runs ALoad with options that show the load's progress; the error has no
+// password in it, and is prefixed with the source's label when ALabelled.
+template <class F>
+auto withProgress(const Source &ASource, bool AFixUps, bool ALabelled, QString &oError, F &&ALoad)
+{
+    const catalog::TZemra_Source source = sourceOf(ASource);
+    std::unique_ptr<ProgressDisplay> progress;
+    catalog::TZemra_LoadOptions options;
+    options.RunFixUps = AFixUps;
+    if (ASource.IsDatabase) {
+        options.OnStage = [&](catalog::TZemra_LoadStage AStage, TZemra_Database &ADatabase, int ATotal) {
+            if (AStage != catalog::TZemra_LoadStage::Reading)
+                return;
+            progress = std::make_unique<ProgressDisplay>(QStringLiteral("Loading ") + ADatabase.Name());
+            progress->SetTotal(ATotal);
+        };
+        options.Progress = [&](const QString &, TZemra_BaseItem *, const TZemra_ItemClass *type,
+                               const QString &schema, const QStringList &names, int count) {
+            if (progress)
+                progress->Step(type, schema, names, count);
             return false;
         };
-        progress.SetTotal(catalog::MembersCount(*d));
-        catalog::FetchMembers(*d);
-        d->FFetchMembers_BetweenProcess = nullptr;
-    } catch (const db::EDbError &e) {
-        error = WithoutPassword(e.Message(), cs);
-        return nullptr;
-    } catch (const EZemra_Error &e) {
-        error = WithoutPassword(e.Message(), cs);
-        return nullptr;
-    } catch (const std::exception &e) {
-        error = WithoutPassword(QString::fromLocal8Bit(e.what()), cs);
-        return nullptr;
     }
-    return d;
+    auto r = ALoad(source, options);
+    progress.reset();
+    if (!r) {
+        if (ASource.IsDatabase)
+            oError = WithoutPassword(oError, source.Text);
+        if (ALabelled)
+            oError = ASource.Label() + QLatin1String(": ") + oError;
+    }
+    return r;
+}
+
+} // namespace
+
+std::unique_ptr<TZemra_SQLServer> ReadDatabase(const QString &connectionString, QString &error, bool fixUps)
+{
+    std::unique_ptr<TZemra_Database> db = withProgress(
+        Source{true, connectionString}, fixUps, false, error,
+        [&](const catalog::TZemra_Source &ASource, const catalog::TZemra_LoadOptions &AOptions) {
+            return catalog::LoadSource(ASource, AOptions, error);
+        });
+    if (!db)
+        return nullptr;
+    auto *server = dynamic_cast<TZemra_SQLServer *>(db.get());
+    if (!server)
+        return nullptr;
+    db.release();
+    return std::unique_ptr<TZemra_SQLServer>(server);
 }
 
 std::unique_ptr<TZemra_Database> LoadSource(const Source &source, QString &error)
 {
-    if (source.IsDatabase) {
-        std::unique_ptr<TZemra_SQLServer> d = ReadDatabase(source.Text, error);
-        if (!d)
-            error = source.Label() + QLatin1String(": ") + error;
-        return d;
-    }
-    QString refusal;
-    std::unique_ptr<TZemra_BaseItem> root;
-    try {
-        root = LoadFromFile(source.Text, [&](const QString &m) { refusal = m; });
-    } catch (const EZemra_Error &e) {
-        error = source.Text + QLatin1String(": ") + e.Message();
-        return nullptr;
-    }
-    auto *db = dynamic_cast<TZemra_Database *>(root.get());
-    if (!db) {
-        error = source.Text + QLatin1String(": ")
-                + (refusal.isEmpty() ? QStringLiteral("holds no database.") : refusal);
-        return nullptr;
-    }
-    root.release();
-    return std::unique_ptr<TZemra_Database>(db);
+    return withProgress(source, false, true, error,
+                        [&](const catalog::TZemra_Source &ASource, const catalog::TZemra_LoadOptions &AOptions) {
+                            return catalog::LoadSource(ASource, AOptions, error);
+                        });
+}
+
+TZemra_Database *LoadSourceInto(viewer::TZemra_ViewerInfo &viewer, const Source &source, QString &error)
+{
+    return withProgress(source, false, true, error,
+                        [&](const catalog::TZemra_Source &ASource, const catalog::TZemra_LoadOptions &AOptions) {
+                            return catalog::LoadSourceInto(viewer, ASource, AOptions, error);
+                        });
 }
 
 QString LoadIntoViewer(viewer::TZemra_ViewerInfo &viewer, const QList<Source> &sources, QList<TZemra_Database *> *loaded)
 {
-    std::vector<std::unique_ptr<TZemra_Database>> dbs(size_t(sources.size()));
+    // A snapshot that can not be read must be known before a server is
+    // asked: with a live database among the sources, every snapshot is
+    // read once on its own first.
+    const bool anyDatabase = std::any_of(sources.begin(), sources.end(), [](const Source &s) { return s.IsDatabase; });
     QString error;
-    for (bool files : {true, false})
-        for (qsizetype i = 0; i < sources.size(); ++i)
-            if (sources[i].IsDatabase != files && !(dbs[size_t(i)] = LoadSource(sources[i], error)))
+    if (anyDatabase)
+        for (const Source &s : sources)
+            if (!s.IsDatabase && !LoadSource(s, error))
                 return error;
-    for (qsizetype i = 0; i < sources.size(); ++i) {
-        TZemra_Database *db = dbs[size_t(i)].get();
-        const bool isBase = viewer.Databases().Count() == 0;
-        const int pos = viewer.AddDatabase(std::move(dbs[size_t(i)]));
-        if (pos < 0) // the database stays with dbs[i]
-            return sources[i].Label() + QLatin1String(": the viewer takes no further database.");
-        if (!(isBase ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db))) {
-            viewer.RemoveDatabase(pos);
-            return sources[i].Label() + QLatin1String(": loading into the viewer was stopped.");
-        }
+    for (const Source &s : sources) {
+        TZemra_Database *db = LoadSourceInto(viewer, s, error);
+        if (!db)
+            return error;
         if (loaded)
             *loaded << db;
     }

@@ -31,6 +31,10 @@ bool TakeSource(const QStringList &args, int &index, Source &source, QString &er
 // argument, index moving onto it. False with a message when it is missing
 // or empty; a "--db" value must name a server.
 bool TakeValue(const QStringList &args, int &index, QString &value, QString &error);
+// Every "--db @N" or "--db @SERVER/DATABASE" replaced by the remembered
+// connection's string with its password from the secret store. False with
+// a message when one names no remembered connection.
+bool ResolveConnectionReferences(QStringList &args, QString &error);
 
 // The connection string with the password of ZEMRA_PASSWORD when the
 // environment holds one and the string has no password of its own.
@@ -41,17 +45,24 @@ QString WithEnvironmentPassword(const QString &connectionString);
 QString WithoutPassword(const QString &text, const QString &connectionString);
 
 // Reads a live database into a new tree, with a progress display on
-// standard error (a bar on a terminal, else one line per batch). Null with
-// the server's message in `error` on failure.
-std::unique_ptr<model::TZemra_SQLServer> ReadDatabase(const QString &connectionString, QString &error);
+// standard error (a bar on a terminal, else one line per batch); the
+// fix-up statements run first when asked. Null with a message naming the
+// source in `error` on failure.
+std::unique_ptr<model::TZemra_SQLServer> ReadDatabase(const QString &connectionString, QString &error,
+                                                      bool fixUps = false);
 
-// A snapshot file or a live database; null with a message on failure.
+// A snapshot file or a live database, its auxiliary information prepared;
+// null with a message naming the source on failure.
 std::unique_ptr<model::TZemra_Database> LoadSource(const Source &source, QString &error);
 
-// Loads every source into the viewer as the window does: the base walk for
-// the first, the current-database load for every later one. Snapshot files
-// are read first, so that an unreadable one is reported before any server
-// is asked. Empty on success with the databases in `loaded` (in the order
+// The same, loaded into the viewer as the window does: the base walk for the
+// first database, the current-database load for every later one. The
+// viewer owns the answer; null with a message naming the source on failure.
+model::TZemra_Database *LoadSourceInto(viewer::TZemra_ViewerInfo &viewer, const Source &source, QString &error);
+
+// Loads every source into the viewer in order through LoadSourceInto. With
+// a live database among them, the snapshot files are read once first, so
+// that an unreadable one is reported before any server is asked. Empty on success with the databases in `loaded` (in the order
 // of `sources`), else the message.
 QString LoadIntoViewer(viewer::TZemra_ViewerInfo &viewer, const QList<Source> &sources,
                        QList<model::TZemra_Database *> *loaded = nullptr);

@@ -250,6 +250,13 @@ void FetchMembers(TZemra_BaseItem &AItem)
         FetchMembers(*group);
 }
 
+void RunFixUps(TZemra_SQLServer &ADatabase)
+{
+    TConnectionGuard guard(ADatabase);
+    for (const QString &s : FixUpStatements())
+        ADatabase.DoSQL(s);
+}
+
 int MembersCount(TZemra_Database &ADatabase, const TZemra_Confirm &AConfirm)
 {
     auto *server = dynamic_cast<TZemra_SQLServer *>(&ADatabase);
@@ -281,11 +288,6 @@ int MembersCount(TZemra_Database &ADatabase, const TZemra_Confirm &AConfirm)
         r += reader->Count_FetchAll ? reader->Count_FetchAll(QStringList(), server, QString())
                                     : Count_FetchAll(*reader, QStringList(), server, QString());
     }
-
-    // Outside any transaction, so that they stay: the tree read next must
-    // match what the database holds.
-    for (const QString &s : FixUpStatements())
-        server->DoSQL(s);
 
     const QString scriptText = beforeLoadScript(ADatabase);
     if (!scriptText.isEmpty())

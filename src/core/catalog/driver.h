@@ -17,8 +17,13 @@ namespace zemra::catalog {
 // A Yes/No question; unset answers No.
 using TZemra_Confirm = std::function<bool(const QString &AQuestion)>;
 
-// The three statements that MembersCount runs and commits before a load.
+// Three repairs of one known schema: a procedure dropped, two foreign keys
+// renamed. A load never runs them by itself, as a read must not change the
+// database.
 const QStringList &FixUpStatements();
+// Runs them on the database outside any transaction, so that they stay;
+// each is logged in its execution log. Server errors propagate.
+void RunFixUps(model::TZemra_SQLServer &ADatabase);
 // The object count script of MembersCount.
 QString SQL_ObjectCount();
 

@@ -6,6 +6,7 @@
 #include "update/auxiliaryrun.h"
 #include "update/changescript.h"
 #include "update/datachecks.h"
+#include "update/dryrun.h"
 #include "update/outoftransaction.h"
 #include "update/progress.h"
 #include "update/relatedchecker.h"
@@ -627,9 +628,9 @@ void TZemra_Updater::Finish(bool AResult, bool AFailed)
 
     db::Connection &c = FBase.Connection();
     if (c.InTransaction()) {
-        if (AResult)
+        if (AResult && !FDryRun)
             step([&] { c.CommitTrans(); });
-        if (!AResult && c.InTransaction())
+        if ((!AResult || FDryRun) && c.InTransaction())
             try {
                 c.RollbackTrans();
             } catch (...) {
@@ -637,7 +638,7 @@ void TZemra_Updater::Finish(bool AResult, bool AFailed)
                     pending = std::current_exception();
             }
     }
-    if (!AResult) {
+    if (!AResult || FDryRun) {
         // The rollback took back the checkers the run made, also those
         // whose drop failed above; a later run makes them again.
         TZemra_RelatedChecker &checkers = RelatedCheckerOf(FBase);
@@ -649,7 +650,9 @@ void TZemra_Updater::Finish(bool AResult, bool AFailed)
         // After the commit: an error here leaves the committed changes.
         SetJTo(0, 14);
         try {
-            if (!DoBeforeUpdateObjects(FBase, FNew, FProcessedCount, false)
+            if (FDryRun)
+                ListOutOfTransactionSteps(FBase, FNew, FProcessedCount);
+            else if (!DoBeforeUpdateObjects(FBase, FNew, FProcessedCount, false)
                 || !CreateOutOfTransactionObjects(FBase, FNew, FProcessedCount)
                 || !DoAfterUpdateObjects(FBase, FNew, FProcessedCount, false))
                 throw EZemra_Error(UpdatePhaseText(14) + QLatin1String(": ") + Zemra_ScriptStopped);

@@ -51,6 +51,12 @@ public:
     // reaches the caller.
     bool Update();
 
+    // A rehearsal: where the run would commit it rolls back, and the steps
+    // that follow the commit are listed in the log instead of sent. Update
+    // then answers whether the run would have committed.
+    void SetDryRun(bool AValue) { FDryRun = AValue; }
+    bool DryRun() const { return FDryRun; }
+
     // --- Steps the phases use (public for their tests) ------------------
     // Moves a base item out of the way: a name that neither the server nor
     // the current tree uses, sp_rename, and the item takes the name. False
@@ -101,6 +107,7 @@ private:
     int FNewTempName_LastIndex = 0;
     bool FFunctionCreated = false;
     bool FResult = false;
+    bool FDryRun = false;
 };
 
 // TZemra_SQLServer.Update: the update of ABase to ANewDatabase.
