@@ -18,6 +18,9 @@ private slots:
     void createsAndFills();
     void refusesAnExistingDatabase();
     void stoppedScriptFails();
+    void itemStateRestored_data();
+    void itemStateRestored();
+    void makeOnTheNamedDatabase();
 };
 
 void TestMake::createsAndFills()
@@ -90,6 +93,74 @@ void TestMake::stoppedScriptFails()
     QVERIFY(trace.contains(QStringLiteral("rollback")));
     QVERIFY(!trace.contains(QStringLiteral("commit")));
     QVERIFY(server.Statements().filter(QStringLiteral("CREATE PROCEDURE Q")).isEmpty());
+}
+
+// The item's own name, server, credentials and connection string, as one text.
+static QString ItemState(const TZemra_SQLServer &AItem)
+{
+    return QStringList{AItem.Name(), AItem.Server(), AItem.UserId(), AItem.Password(), AItem.ConnectionString()}
+        .join(QStringLiteral(" | "));
+}
+
+void TestMake::itemStateRestored_data()
+{
+    QTest::addColumn<QString>("failing"); // a statement piece the server refuses; empty: none
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("success") << "" << false << true;
+    QTest::newRow("exists") << "" << true << false;
+    QTest::newRow("create database fails") << "CREATE DATABASE" << false << false;
+    QTest::newRow("object fails") << "CREATE TABLE" << false << false;
+}
+
+// However Make ends, the item points at its own database again.
+void TestMake::itemStateRestored()
+{
+    QFETCH(QString, failing);
+    QFETCH(bool, exists);
+    QFETCH(bool, made);
+    FakeServer server;
+    if (exists)
+        server.OnContains("FROM master.dbo.sysdatabases").Returns("name", {{"Shop"}});
+    if (!failing.isEmpty())
+        server.OnContains(failing).Fails("refused");
+    auto db = NewDatabase(QStringLiteral("Shop"));
+    db->SetServer(QStringLiteral("S"));
+    db->SetUserId(QStringLiteral("u"));
+    db->SetPassword(QStringLiteral("p"));
+    db->SetConnectionString(
+        QStringLiteral("Provider=SQLOLEDB.1;Password=p;User ID=u;Initial Catalog=Shop;Data Source=S;App=Keep"));
+    AddColumn(AddTable(db.get(), QStringLiteral("Orders")), QStringLiteral("Id"), s_dt_Int);
+    const QString before = ItemState(*db);
+    bool result = false;
+    try {
+        result = Make(*db);
+    } catch (const std::exception &) {
+        result = false;
+    }
+    QCOMPARE(result, made);
+    QCOMPARE(ItemState(*db), before);
+}
+
+// The window and the command line create the database a connection string
+// names: the existence question asks for that one, on its server, and the
+// item keeps pointing at its own database afterwards.
+void TestMake::makeOnTheNamedDatabase()
+{
+    FakeServer server;
+    auto db = NewDatabase(QStringLiteral("Shop"));
+    db->SetServer(QStringLiteral("S"));
+    AddTable(db.get(), QStringLiteral("Orders"));
+    const QString before = ItemState(*db);
+    QVERIFY(MakeOn(*db, QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=ShopCopy;"
+                                       "Data Source=T")));
+    const QStringList sent = server.Statements();
+    QCOMPARE(sent.value(0).trimmed(), QStringLiteral("SELECT * FROM master.dbo.sysdatabases WHERE name = N'ShopCopy'"));
+    QCOMPARE(sent.value(1).trimmed(),
+             QStringLiteral("CREATE DATABASE [ShopCopy] COLLATE SQL_Latin1_General_CP1256_CI_AS"));
+    QStringList opens = server.Trace().filter(QRegularExpression(QStringLiteral("^open")));
+    QCOMPARE(opens.last(), QStringLiteral("open ShopCopy"));
+    QCOMPARE(ItemState(*db), before);
 }
 
 QTEST_GUILESS_MAIN(TestMake)

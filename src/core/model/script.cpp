@@ -49,44 +49,59 @@ void TZemra_Script::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
     FCallType = TScriptCallType(std::uint8_t(AttNodes.Int("CallType", -1)));
 }
 
-template <class S, class Arr>
-static Arr scriptsOf(const TZemra_BaseItem *AItem, const TZemra_ItemClass *AGroupClass)
+// The first group of AGroupClass among AItem's children whose member type is S.
+template <class S>
+static TZemra_BaseItems *groupOf(const TZemra_BaseItem *AItem, const TZemra_ItemClass *AGroupClass)
 {
-    Arr r{};
     if (!AItem)
-        return r;
+        return nullptr;
     for (int i = 0; i < AItem->Count(); ++i) {
         auto *g = dynamic_cast<TZemra_BaseItems *>(AItem->Items(i));
-        if (!g || !g->ClassType()->InheritsFrom(AGroupClass) || g->MemberType() != &S::StaticClass)
-            continue;
-        for (int k = 0; k < g->Count(); ++k)
-            if (auto *s = dynamic_cast<S *>(g->Items(k)); s && s->CallType() < Zemra_ScriptCallTypeCount)
-                r[s->CallType()] = s;
-        break;
+        if (g && g->ClassType()->InheritsFrom(AGroupClass) && g->MemberType() == &S::StaticClass)
+            return g;
     }
+    return nullptr;
+}
+
+// The group's members by call type; a later member replaces an earlier one.
+template <class S, class Arr>
+static Arr scriptsOf(const TZemra_BaseItems *AGroup)
+{
+    Arr r{};
+    if (!AGroup)
+        return r;
+    for (int k = 0; k < AGroup->Count(); ++k)
+        if (auto *s = dynamic_cast<S *>(AGroup->Items(k)); s && s->CallType() < Zemra_ScriptCallTypeCount)
+            r[s->CallType()] = s;
     return r;
 }
 
 TScripts TZemra_Script::Scripts(const TZemra_BaseItem *AItem)
 {
-    return scriptsOf<TZemra_Script, TScripts>(AItem, &TZemra_Scripts::StaticClass);
+    return scriptsOf<TZemra_Script, TScripts>(groupOf<TZemra_Script>(AItem, &TZemra_Scripts::StaticClass));
 }
 
 TTypeScripts TZemra_TypeScript::Scripts(const TZemra_Database *AItem)
 {
-    return scriptsOf<TZemra_TypeScript, TTypeScripts>(AItem, &TZemra_TypeScripts::StaticClass);
+    return scriptsOf<TZemra_TypeScript, TTypeScripts>(TypeScriptsGroup(AItem));
+}
+
+TZemra_TypeScripts *TZemra_TypeScript::TypeScriptsGroup(const TZemra_Database *AItem)
+{
+    return static_cast<TZemra_TypeScripts *>(
+        groupOf<TZemra_TypeScript>(AItem, &TZemra_TypeScripts::StaticClass));
 }
 
 bool TZemra_TypeScript::FindScript(const TZemra_Database *AItem, TScriptCallType ACallType,
                                    TZemra_BaseItem *&TypeScripts, TZemra_BaseItem *&TypeScript)
 {
-    TypeScripts = nullptr;
+    // The same look-up as the update's, so that the script edited is the one
+    // that runs.
+    TZemra_TypeScripts *group = TypeScriptsGroup(AItem);
+    TypeScripts = group;
     TypeScript = nullptr;
-    if (!AItem)
-        return false;
-    TypeScripts = AItem->FindItem(QStringLiteral("^TypeScripts^"), QString(), nullptr);
-    if (TypeScripts)
-        TypeScript = TypeScripts->FindItem(ScriptCallTypes(ACallType), QString(), nullptr);
+    if (group && ACallType < Zemra_ScriptCallTypeCount)
+        TypeScript = scriptsOf<TZemra_TypeScript, TTypeScripts>(group)[ACallType];
     return TypeScript != nullptr;
 }
 

@@ -75,8 +75,11 @@ public:
     // The database's type scripts by call type (from its first
     // TZemra_TypeScripts group with member type TZemra_TypeScript).
     static TTypeScripts Scripts(const TZemra_Database *AItem);
-    // The top-level item named "^TypeScripts^" and in it the member named
-    // by the call type's text; true when the script exists.
+    // The database's first TZemra_TypeScripts group with member type
+    // TZemra_TypeScript, or null.
+    static TZemra_TypeScripts *TypeScriptsGroup(const TZemra_Database *AItem);
+    // That group and in it the script of the call type, as Scripts finds
+    // them (the update runs what this finds); true when the script exists.
     static bool FindScript(const TZemra_Database *AItem, TScriptCallType ACallType, TZemra_BaseItem *&TypeScripts,
                            TZemra_BaseItem *&TypeScript);
 };

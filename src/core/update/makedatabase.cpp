@@ -33,11 +33,44 @@ void SwitchTo(TZemra_SQLServer &AItem, const QString &ADatabase, const QString &
         TZemra_SQLServer::ReplaceConnectionStringPart(AConnectionString, kCatalogKey, ADatabase));
 }
 
+// The item's name, server, user, password and connection string, put back
+// when the guard goes.
+class TItemStateRestore
+{
+public:
+    explicit TItemStateRestore(TZemra_SQLServer &AItem)
+        : FItem(AItem), FServer(AItem.Server()), FName(AItem.Name()), FUser(AItem.UserId()),
+          FPassword(AItem.Password()), FConnection(AItem.ConnectionString())
+    {
+    }
+    ~TItemStateRestore()
+    {
+        try {
+            FItem.CloseConnection();
+        } catch (...) {
+        }
+        FItem.SetServer(FServer);
+        FItem.SetName(FName);
+        FItem.SetUserId(FUser);
+        FItem.SetPassword(FPassword);
+        // The setters above clear the stored string; the item keeps its own.
+        FItem.SetConnectionString(FConnection);
+    }
+    TItemStateRestore(const TItemStateRestore &) = delete;
+    TItemStateRestore &operator=(const TItemStateRestore &) = delete;
+
+private:
+    TZemra_SQLServer &FItem;
+    QString FServer, FName, FUser, FPassword, FConnection;
+};
+
 } // namespace
 
 bool Make(TZemra_SQLServer &AItem, const TZemra_UpdateCallbacks &ACallbacks)
 {
-    const QString server = AItem.Server(), name = AItem.Name(), user = AItem.UserId(), password = AItem.Password();
+    // The item points at the master database and the new one meanwhile; it
+    // gets its own values back however the creation ends.
+    TItemStateRestore restore(AItem);
     const QString connection = AItem.ConnectionString();
     const QString database = TZemra_SQLServer::GetConnectionStringPart(kCatalogKey, connection);
     auto show = [&](const QString &AMessage) {
@@ -66,14 +99,8 @@ bool Make(TZemra_SQLServer &AItem, const TZemra_UpdateCallbacks &ACallbacks)
                 c.RollbackTrans();
         }
         AItem.CloseConnection();
-        if (ok) {
-            AItem.SetServer(server);
-            AItem.SetName(name);
-            AItem.SetUserId(user);
-            AItem.SetPassword(password);
-        } else {
+        if (!ok)
             show(QString::number(index));
-        }
     };
     // A script that stops before its end has not made its object.
     auto script = [&](const QString &ASQL) {
@@ -146,10 +173,25 @@ bool Make(TZemra_SQLServer &AItem, bool AWinAuthenticate, const QString &AServer
 {
     const QString q = QStringLiteral("?");
     auto keep = [&](const QString &AValue, const QString &AOwn) { return AValue == q ? AOwn : AValue; };
-    AItem.SetConnectionString(TZemra_SQLServer::CreateConnectionString(
-        AWinAuthenticate, AWinAuthenticate ? QString() : keep(AUserName, AItem.UserId()),
-        AWinAuthenticate ? QString() : keep(AUserPassword, AItem.Password()), keep(AServerName, AItem.Server()),
-        keep(ADatabaseName, AItem.Name()), q));
+    return MakeOn(AItem,
+                  TZemra_SQLServer::CreateConnectionString(
+                      AWinAuthenticate, AWinAuthenticate ? QString() : keep(AUserName, AItem.UserId()),
+                      AWinAuthenticate ? QString() : keep(AUserPassword, AItem.Password()),
+                      keep(AServerName, AItem.Server()), keep(ADatabaseName, AItem.Name()), q),
+                  ACallbacks);
+}
+
+bool MakeOn(TZemra_SQLServer &AItem, const QString &AConnectionString, const TZemra_UpdateCallbacks &ACallbacks)
+{
+    TItemStateRestore restore(AItem);
+    // The existence question and the master statements use the item's
+    // values, so they follow the string too.
+    const auto target = TZemra_SQLServer::CreateFromConnectionString(AConnectionString);
+    AItem.SetServer(target->Server());
+    AItem.SetName(target->Name());
+    AItem.SetUserId(target->UserId());
+    AItem.SetPassword(target->Password());
+    AItem.SetConnectionString(AConnectionString);
     return Make(AItem, ACallbacks);
 }
 

@@ -16,6 +16,8 @@ inline const QString Zemra_DatabaseExists = QStringLiteral("Database Exists! Ple
 // tree: the objects in tree order, their after-create statements, then
 // the foreign keys. Refused (false, with a message) when the database
 // exists. On failure the position of the item being handled is shown.
+// However it ends, the item keeps its name, server, user, password and
+// connection string.
 bool Make(model::TZemra_SQLServer &AItem, const TZemra_UpdateCallbacks &ACallbacks = {});
 
 // The same with explicit server, database, user and password; "?" keeps
@@ -23,5 +25,10 @@ bool Make(model::TZemra_SQLServer &AItem, const TZemra_UpdateCallbacks &ACallbac
 bool Make(model::TZemra_SQLServer &AItem, bool AWinAuthenticate, const QString &AServerName,
           const QString &ADatabaseName, const QString &AUserName, const QString &AUserPassword,
           const TZemra_UpdateCallbacks &ACallbacks = {});
+
+// The same on the database that AConnectionString names; the item's own
+// connection string is put back afterwards.
+bool MakeOn(model::TZemra_SQLServer &AItem, const QString &AConnectionString,
+            const TZemra_UpdateCallbacks &ACallbacks = {});
 
 } // namespace zemra::update
