@@ -277,8 +277,8 @@ void AuxiliaryTest::snapshotListIsRefreshedOnTheBase()
                           "-- Do Not Remove Or Change This Line -- This Is For Updater Detection\r\n"
                           "CREATE PROCEDURE spAux_DoInNewTran_1_1 AS SELECT Owner = 'dbo', Name = 'Lines'",
                           "Exec [dbo].[spAux_DoInNewTran_1_1]",
-                          " IF EXISTS (SELECT name FROM sysobjects WHERE name = 'spAux_DoInNewTran_1_1' AND type = 'P') "
-                          "DROP PROCEDURE spAux_DoInNewTran_1_1",
+                          " IF EXISTS (SELECT name FROM sysobjects WHERE id = object_id(N'[dbo].[spAux_DoInNewTran_1_1]') "
+                          "AND type = 'P') DROP PROCEDURE [dbo].[spAux_DoInNewTran_1_1]",
                           "Rollback Tran"}));
     QCOMPARE(info->Count(), 2);
     QVERIFY(refOrders->Auxiliary_DoInNewTran());

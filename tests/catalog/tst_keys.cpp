@@ -413,11 +413,11 @@ private slots:
         QCOMPARE(d1->StoredSQL(TZemra_SQLField::Create), QStringLiteral("'abc'"));
         // Later pieces are appended as stored.
         QCOMPARE(d2->StoredSQL(TZemra_SQLField::Create), QStringLiteral("((1)+(2))"));
-        QCOMPARE(d1->SQL_Create(), " Declare @Name sysname" + CRLF + " Select @Name = 'DF_T_Code'" + CRLF
+        QCOMPARE(d1->SQL_Create(), " Declare @Name sysname" + CRLF + " Select @Name = N'DF_T_Code'" + CRLF
                                        + " Exec('ALTER TABLE [dbo].[T''1] ADD CONSTRAINT '+ @Name+ ' DEFAULT ''abc'' "
                                          "FOR Code')"
                                        + CRLF + CRLF + " Go" + CRLF);
-        QCOMPARE(d2->SQL_Create(), " Declare @Name sysname" + CRLF + " Select @Name = '[DF''x]'" + CRLF
+        QCOMPARE(d2->SQL_Create(), " Declare @Name sysname" + CRLF + " Select @Name = N'[DF''x]'" + CRLF
                                        + " Exec('ALTER TABLE [dbo].[T''1] ADD CONSTRAINT '+ @Name+ ' DEFAULT ((1)+(2)) "
                                          "FOR [My Col]')"
                                        + CRLF + CRLF + " Go" + CRLF);

@@ -280,11 +280,15 @@ void ProgrammablesTest::dropStatements_data()
     QTest::addColumn<QString>("schema");
     QTest::addColumn<QString>("expected");
 
+    // By owner and name, so that a procedure of another owner is found and
+    // a namesake in the default schema is left alone.
     QTest::newRow("procedure") << "procedure" << "p" << "sales"
-                               << " IF EXISTS (SELECT name FROM sysobjects WHERE name = 'p' AND type = 'P') DROP PROCEDURE p";
+                               << " IF EXISTS (SELECT name FROM sysobjects WHERE id = object_id(N'[sales].[p]') AND "
+                                  "type = 'P') DROP PROCEDURE [sales].[p]";
     QTest::newRow("procedure, awkward name")
-        << "procedure" << "p'1 x" << "dbo"
-        << " IF EXISTS (SELECT name FROM sysobjects WHERE name = 'p''1 x' AND type = 'P') DROP PROCEDURE [p'1 x]";
+        << "procedure" << "p'1 x]" << "o'wn"
+        << " IF EXISTS (SELECT name FROM sysobjects WHERE id = object_id(N'[o''wn].[p''1 x]]]') AND type = 'P') "
+           "DROP PROCEDURE [o'wn].[p'1 x]]]";
     QTest::newRow("function") << "function" << "f]1" << "o'wn"
                               << " IF EXISTS (SELECT name FROM sysobjects WHERE id = object_id(N'[o''wn].[f]]1]') AND "
                                  "xtype in (N'FN', N'IF', N'TF')) DROP function [o'wn].[f]]1]";

@@ -270,7 +270,7 @@ private slots:
                  CRLF + "CREATE TABLE [dbo].[Orders]" + CRLF + "(   [Id] Int IDENTITY (1, 1) NOT NULL" + CRLF
                      + ",   [CustomerId] Int NOT NULL" + CRLF + ",   [Note] VarChar(10) COLLATE C NULL" + CRLF
                      + ",   [Qty] Int NOT NULL" + CRLF + ")" + CRLF + "Go" + CRLF + " Declare @Name sysname" + CRLF
-                     + " Select @Name = 'DF_Orders_Qty'" + CRLF
+                     + " Select @Name = N'DF_Orders_Qty'" + CRLF
                      + " Exec('ALTER TABLE [dbo].[Orders] ADD CONSTRAINT '+ @Name+ ' DEFAULT 0 FOR Qty')" + CRLF
                      + CRLF + " Go" + CRLF);
         const QString pk = " Exec('ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [PK_Orders] PRIMARY KEY CLUSTERED ("

@@ -138,7 +138,7 @@ private slots:
         for (int i = commit + 1; i < seen.size(); ++i)
             QVERIFY2(seen[i].startsWith(QLatin1String("tm-rollback")), qPrintable(seen[i]));
         // The changes themselves, in their order.
-        const QStringList pieces{"[2] IF EXISTS (SELECT name FROM sysobjects WHERE name = 'P_Own'",
+        const QStringList pieces{"[2] IF EXISTS (SELECT name FROM sysobjects WHERE id = object_id(N'[dbo].[P_Own]')",
                                  "[1] BEGIN TRANSACTION\n SET QUOTED_IDENTIFIER ON",
                                  "[2] CREATE PROCEDURE P_New AS SELECT 2",
                                  "[1] SET ARITHABORT OFF\n SET QUOTED_IDENTIFIER ON\n SET ANSI_NULLS ON\nCREATE UNIQUE INDEX IX_Qty",

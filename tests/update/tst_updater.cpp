@@ -213,14 +213,14 @@ void TestUpdater::wrapperTexts()
              QStringLiteral("SET NOCOUNT ON\r\nBegin Tran\r\nGo\r\n\r\n"
                             "CREATE PROCEDURE spAux_DoBeforeUpdate_1_1 AS UPDATE Orders SET Id = Id\r\nGo\r\n\r\n"
                             "Exec [dbo].[spAux_DoBeforeUpdate_1_1]\r\n"
-                            " IF EXISTS (SELECT name FROM sysobjects WHERE name = 'spAux_DoBeforeUpdate_1_1' AND "
-                            "type = 'P') DROP PROCEDURE spAux_DoBeforeUpdate_1_1\r\nRollback Tran\r\nGo\r\n\r\n"));
+                            " IF EXISTS (SELECT name FROM sysobjects WHERE id = object_id(N'[dbo].[spAux_DoBeforeUpdate_1_1]') "
+                            "AND type = 'P') DROP PROCEDURE [dbo].[spAux_DoBeforeUpdate_1_1]\r\nRollback Tran\r\nGo\r\n\r\n"));
     QCOMPARE(AuxiliaryWrapperSQL(*t.Before, QStringLiteral("P2"), true),
              QStringLiteral("SET NOCOUNT ON\r\nSAVE TRANSACTION Zemra_AuxiliaryRun\r\nGo\r\n\r\n"
                             "CREATE PROCEDURE P2 AS UPDATE Orders SET Id = Id\r\nGo\r\n\r\n"
                             "Exec [dbo].[P2]\r\n"
-                            " IF EXISTS (SELECT name FROM sysobjects WHERE name = 'P2' AND type = 'P') DROP "
-                            "PROCEDURE P2\r\nROLLBACK TRANSACTION Zemra_AuxiliaryRun\r\nGo\r\n\r\n"));
+                            " IF EXISTS (SELECT name FROM sysobjects WHERE id = object_id(N'[dbo].[P2]') AND type = 'P') "
+                            "DROP PROCEDURE [dbo].[P2]\r\nROLLBACK TRANSACTION Zemra_AuxiliaryRun\r\nGo\r\n\r\n"));
 }
 
 // Everything inside one transaction that is committed at the end; the
@@ -849,7 +849,7 @@ void TestUpdater::equalTrees()
     const QStringList sent = server.Statements();
     for (const char *tableChange : {"CREATE TABLE [dbo]", "DROP TABLE [dbo]", "ALTER COLUMN", "sp_rename"})
         QVERIFY2(sent.filter(QLatin1String(tableChange)).isEmpty(), tableChange);
-    const QList<int> at = PositionsIn(server.Trace(), {"DROP CONSTRAINT FK_T", "DROP PROCEDURE P",
+    const QList<int> at = PositionsIn(server.Trace(), {"DROP CONSTRAINT FK_T", "DROP PROCEDURE [dbo].[P]",
                                                         "DROP CONSTRAINT [CK_T]\r\nDROP INDEX [dbo].[T].[IX_T]",
                                                         "CREATE PROCEDURE P AS SELECT 1",
                                                         "CREATE INDEX IX_T ON [dbo].[T] (Id)",

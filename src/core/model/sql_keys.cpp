@@ -39,7 +39,7 @@ QString TZemra_ConstraintDefault::GetSQL_Create() const
     const QString column = FColumn ? FColumn->Name() : QString();
     QString r;
     r += QLatin1String(" Declare @Name sysname") + CRLF;
-    r += QLatin1String(" Select @Name = ") + sql::QuotedLiteral(sql::BareOrBracketed(Name())) + CRLF;
+    r += QLatin1String(" Select @Name = ") + sql::QuotedNLiteral(sql::BareOrBracketed(Name())) + CRLF;
     r += QLatin1String(" Exec('ALTER TABLE ") + sql::InLiteral(TableNameFullBracket(this))
          + QLatin1String(" ADD CONSTRAINT '+ @Name+ ") + QLatin1String("' DEFAULT ") + sql::InLiteral(FSQL_Create)
          + QLatin1String(" FOR ") + sql::InLiteral(sql::BareOrBracketed(column)) + QLatin1String("')") + CRLF;

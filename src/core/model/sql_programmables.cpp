@@ -42,10 +42,11 @@ bool TZemra_View::GetExists() const
 
 QString TZemra_Procedure::GetSQL_Drop() const
 {
-    // The owner is not part of this text.
-    return QStringLiteral(" IF EXISTS (SELECT name FROM sysobjects") + QStringLiteral(" WHERE name = ")
-           + sql::QuotedLiteral(Name()) + QStringLiteral(" AND type = 'P')") + QStringLiteral(" DROP PROCEDURE ")
-           + sql::BareOrBracketed(Name());
+    // By owner and name: a bare name would be looked up in the login's
+    // default schema.
+    return QStringLiteral(" IF EXISTS (SELECT name FROM sysobjects") + QStringLiteral(" WHERE id = object_id(")
+           + sql::QuotedNLiteral(NameFullBracket()) + QStringLiteral(") AND type = 'P')")
+           + QStringLiteral(" DROP PROCEDURE ") + NameFullBracket();
 }
 
 QString TZemra_Function::GetSQL_Drop() const

@@ -125,6 +125,32 @@ bool TZemra_Updater::NameUsedIn(const TZemra_BaseItem &ATree, const QString &ANa
     return false;
 }
 
+bool TZemra_Updater::ObjectNameUsedIn(const TZemra_BaseItem &ATree, const QString &ASchema, const QString &AName,
+                                      const TZemra_BaseItem *AExcept)
+{
+    auto same = [&](const TZemra_BaseItem *AItem) {
+        return AItem && AItem != AExcept && !AItem->IsNull() && SameText(AItem->Name(), AName)
+               && SameText(AItem->Schema(), ASchema);
+    };
+    for (int i = 0; i < ATree.Count(); ++i) {
+        const TZemra_BaseItem *c = ATree.Items(i);
+        if (same(c))
+            return true;
+        const auto *t = dynamic_cast<const TZemra_Table *>(c);
+        if (!t)
+            continue;
+        if (same(t->PrimaryKey()))
+            return true;
+        for (const TZemra_BaseItem *group :
+             {static_cast<const TZemra_BaseItem *>(t->ConstraintDefaults()),
+              static_cast<const TZemra_BaseItem *>(t->ConstraintChecks())})
+            for (int k = 0; group && k < group->Count(); ++k)
+                if (same(group->Items(k)))
+                    return true;
+    }
+    return false;
+}
+
 void TZemra_Updater::SetJTo(int AIdx, int APart)
 {
     FJ_Idx = AIdx;
@@ -283,6 +309,19 @@ bool TZemra_Updater::ChangeExistedNotEqualNames(TZemra_BaseItem &AFI, TZemra_Bas
     return true;
 }
 
+void TZemra_Updater::RenameCollidingDefaults(TZemra_Table &ATable)
+{
+    const auto *namesake = dynamic_cast<const TZemra_Table *>(Namesake(FNew, ATable));
+    for (TZemra_BaseItem *d : Members(ATable.ConstraintDefaults())) {
+        // The same table keeping its constraint: no collision.
+        const TZemra_BaseItem *group = namesake ? namesake->ConstraintDefaults() : nullptr;
+        const TZemra_BaseItem *kept = group ? group->FindItem(d->Name(), d->Schema(), d->ItemType()) : nullptr;
+        if ((kept && !kept->IsNull()) || !ObjectNameUsedIn(FNew, d->Schema(), d->Name()))
+            continue;
+        RenameItem(*d);
+    }
+}
+
 // --- Completing a table -----------------------------------------------------
 
 void TZemra_Updater::DoAfterCreateForTable(TZemra_Table &ATable)
@@ -391,8 +430,12 @@ bool TZemra_Updater::RunPhases()
             continue;
         SetJTo(i, 3);
         Report(item);
-        if (!Wrapped(item->SQL_DropForUpdate()))
+        const QString drop = item->SQL_DropForUpdate();
+        if (!Wrapped(drop))
             return false;
+        // A table loses only its keys and constraints here.
+        if (!drop.trimmed().isEmpty() && !dynamic_cast<TZemra_Table *>(item))
+            FDropped.insert(item);
     }
 
     SetJTo(0, 4);
@@ -408,7 +451,7 @@ bool TZemra_Updater::RunPhases()
         if (TZemra_BaseItem *cur = Namesake(FNew, *item)) {
             if (!cur->IsEqualTo(item) && !ChangeExistedNotEqualNames(*item, *cur))
                 return false;
-        } else if (NameUsedIn(FNew, item->Name())) {
+        } else if (!FDropped.count(item) && NameUsedIn(FNew, item->Name())) {
             RenameItem(*item);
         }
     }
@@ -441,9 +484,12 @@ bool TZemra_Updater::RunPhases()
             continue;
         SetJTo(i, 7);
         Report(item);
-        if ((dynamic_cast<TZemra_Table *>(item) || dynamic_cast<TZemra_View *>(item)) && !Namesake(FNew, *item)
-            && NameUsedIn(FNew, item->Name()))
+        // A view was dropped in phase 3: there is nothing left to rename.
+        if ((dynamic_cast<TZemra_Table *>(item) || dynamic_cast<TZemra_View *>(item)) && !FDropped.count(item)
+            && !Namesake(FNew, *item) && NameUsedIn(FNew, item->Name()))
             RenameItem(*item);
+        if (auto *t = dynamic_cast<TZemra_Table *>(item))
+            RenameCollidingDefaults(*t);
     }
 
     SetJTo(0, 8);
@@ -524,6 +570,10 @@ bool TZemra_Updater::RunPhases()
         SetJTo(i, 10);
         Report(item);
         if (Namesake(FNew, *item))
+            continue;
+        // The current tree gives its name to an object of another kind,
+        // created in phase 8: this one gave way to it.
+        if (FDropped.count(item) && ObjectNameUsedIn(FNew, item->Schema(), item->Name()))
             continue;
         // An object of the user's own that the reference does not know.
         if (auto *t = dynamic_cast<TZemra_Table *>(item)) {

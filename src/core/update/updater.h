@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <unordered_set>
 
 namespace zemra::model {
 class TZemra_BaseItem;
@@ -80,6 +81,11 @@ public:
 
     // True when an item anywhere in ATree (below it) is named AName (ignoring case).
     static bool NameUsedIn(const model::TZemra_BaseItem &ATree, const QString &AName);
+    // True when ATree holds a schema object of that schema and name (ignoring
+    // case): a top-level item, or a table's primary key, check or default
+    // constraint; AExcept does not count.
+    static bool ObjectNameUsedIn(const model::TZemra_BaseItem &ATree, const QString &ASchema, const QString &AName,
+                                 const model::TZemra_BaseItem *AExcept = nullptr);
 
     int J_Idx() const { return FJ_Idx; }
     int Part() const { return FPart; }
@@ -95,6 +101,9 @@ private:
     // ended the update's transaction with it, since what followed would
     // run, and stay, outside any transaction.
     void CheckTransactionAlive(const QString &AError);
+    // Moves the default constraints of a base table out of the way whose
+    // names the current tree gives to other objects.
+    void RenameCollidingDefaults(model::TZemra_Table &ATable);
     void Finish(bool AResult, bool AFailed);
 
     model::TZemra_SQLServer &FBase;
@@ -108,6 +117,8 @@ private:
     bool FFunctionCreated = false;
     bool FResult = false;
     bool FDryRun = false;
+    // Base items that phase 3 dropped: nothing renames them afterwards.
+    std::unordered_set<const model::TZemra_BaseItem *> FDropped;
 };
 
 // TZemra_SQLServer.Update: the update of ABase to ANewDatabase.

@@ -25,7 +25,7 @@
  )
 
  Declare @Name sysname
- Select @Name = 'DF_Qty'
+ Select @Name = N'DF_Qty'
  Exec('ALTER TABLE [dbo].[Temp_Orders_] ADD CONSTRAINT '+ @Name+ ' DEFAULT (0) FOR Qty')
 
  Go
@@ -47,13 +47,13 @@
 
 
  Declare @Name sysname
- Select @Name = 'DF_Remark'
+ Select @Name = N'DF_Remark'
  Exec('ALTER TABLE [dbo].[Temp_Orders_] ADD CONSTRAINT '+ @Name+ ' DEFAULT (''none'') FOR Remark')
 
  Go
 
  Declare @Name sysname
- Select @Name = 'DF_Extra'
+ Select @Name = N'DF_Extra'
  Exec('ALTER TABLE [dbo].[Temp_Orders_] ADD CONSTRAINT '+ @Name+ ' DEFAULT (1) FOR Extra')
 
  Go
