@@ -46,6 +46,19 @@ private slots:
         QTest::newRow("microsoft driver, port")
             << "User ID=sa;Password=p;Initial Catalog=Shop;Data Source=tcp:SRV,1444" << false
             << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=tcp:SRV,1444;DATABASE=Shop;UID=sa;PWD=p";
+        QTest::newRow("encryption required")
+            << "Data Source=SRV,1433;Use Encryption for Data=True;Trust Server Certificate=True" << true
+            << "DRIVER={FreeTDS};SERVER=SRV;PORT=1433;Encryption=require" + tail;
+        QTest::newRow("encryption strict") << "Data Source=SRV;Encrypt=Strict" << true
+                                           << "DRIVER={FreeTDS};SERVER=SRV;Encryption=strict" + tail;
+        QTest::newRow("encryption off: the driver's default") << "Data Source=SRV;Encrypt=no" << true
+                                                              << "DRIVER={FreeTDS};SERVER=SRV" + tail;
+        QTest::newRow("microsoft driver, encryption")
+            << "Data Source=SRV;Encrypt=yes;TrustServerCertificate=yes" << false
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV;Encrypt=yes;TrustServerCertificate=yes";
+        QTest::newRow("microsoft driver, encryption optional") << "Data Source=SRV;Use Encryption for Data=False"
+                                                               << false
+                                                               << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV;Encrypt=no";
         QTest::newRow("microsoft driver, instance")
             << "Integrated Security=SSPI;Data Source=SRV\\INST" << false
             << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV\\INST;Trusted_Connection=Yes";
@@ -69,6 +82,11 @@ private slots:
         }
         QCOMPARE(OleDbToOdbc("Password=\"x};y\";Data Source=SRV", {"ODBC Driver 18 for SQL Server", false}),
                  QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV;PWD={x}};y}"));
+    }
+
+    void unknownEncryptionRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(EDbError, OleDbToOdbc("Data Source=SRV;Encrypt=maybe", {"FreeTDS", true}));
     }
 
     void driverByPath()
@@ -126,6 +144,7 @@ private slots:
         QTest::newRow("text after the closing quote") << "Password=\"secret\"_9911;User ID=sa"
                                                       << "Password=***;User ID=sa";
         QTest::newRow("text after the quote, last pair") << "User ID=sa;PWD='it''s' x" << "User ID=sa;PWD=***";
+        QTest::newRow("blank before the quote") << "PWD=\t{x};S=a" << "PWD=***;S=a";
         QTest::newRow("quote never closed") << "Password=\"se;cret" << "Password=***";
     }
     void maskPassword()

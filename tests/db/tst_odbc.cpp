@@ -316,6 +316,41 @@ private slots:
                  qPrintable(message));
     }
 
+    // The loopback server offers no encryption: a string that asks for it
+    // is refused, saying why, and never falls back to a clear connection.
+    void encryptionAskedButNotOffered()
+    {
+        OdbcConnection c;
+        c.SetConnectionString(OleDb() + QStringLiteral(";Use Encryption for Data=True"));
+        try {
+            c.Open();
+            QFAIL("connected without encryption");
+        } catch (const EDbError &e) {
+            QVERIFY2(e.Message().startsWith(QStringLiteral("The server \"127.0.0.1,%1\" could not be reached with "
+                                                           "encryption")
+                                                .arg(server->port())),
+                     qPrintable(e.Message()));
+        }
+        QVERIFY(Sent(RequestKind::Login).isEmpty());
+    }
+
+    // An integrated login without Kerberos: the message says what it needs.
+    void integratedLoginSaysWhatItNeeds()
+    {
+        OdbcConnection c;
+        c.SetConnectionString(QStringLiteral("Integrated Security=SSPI;Initial Catalog=testdb;Data Source=127.0.0.1,%1")
+                                  .arg(server->port()));
+        try {
+            c.Open();
+            QFAIL("connected");
+        } catch (const EDbError &e) {
+            QVERIFY2(e.Message().startsWith(QStringLiteral("The server \"127.0.0.1,%1\" did not accept the integrated "
+                                                           "(Kerberos) login: it needs a ticket (kinit)")
+                                                .arg(server->port())),
+                     qPrintable(e.Message()));
+        }
+    }
+
     void missingDriverIsNamed_data()
     {
         QTest::addColumn<QString>("driver");

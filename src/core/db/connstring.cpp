@@ -44,7 +44,7 @@ QList<PairSpan> ScanPairs(const QString &s)
         const QChar open = j < n ? s[j] : QChar();
         const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : open;
         if (open == QLatin1Char('"') || open == QLatin1Char('\'') || open == QLatin1Char('{')) {
-            p.valueStart = j;
+            p.valueStart = eq + 1; // the blanks before the quote belong to the value's span
             qsizetype k = j + 1;
             QString v;
             for (; k < n; ++k) {
@@ -236,7 +236,7 @@ QString OdbcValue(const QString &value, bool freeTds)
 
 QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
 {
-    QString server, database, user, password, app, wsid;
+    QString server, database, user, password, app, wsid, encrypt, trustCertificate;
     bool integrated = false;
     for (const ConnectionStringPair &p : ParseConnectionString(oleDb)) {
         const QString k = p.Key.simplified().toLower();
@@ -256,7 +256,30 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
             app = p.Value;
         else if (k == QLatin1String("workstation id"))
             wsid = p.Value;
+        else if (k == QLatin1String("use encryption for data") || k == QLatin1String("encrypt"))
+            encrypt = p.Value.trimmed().toLower();
+        else if (k == QLatin1String("trust server certificate") || k == QLatin1String("trustservercertificate"))
+            trustCertificate = p.Value.trimmed().toLower();
     }
+    // Encryption as asked: "strict" passes on as it stands (a driver that
+    // does not offer it refuses the connection rather than encrypting less).
+    enum class Encrypt { Default, Off, Require, Strict } encryption = Encrypt::Default;
+    const auto isYes = [](const QString &v) {
+        return v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("mandatory")
+               || v == QLatin1String("1");
+    };
+    const auto isNo = [](const QString &v) {
+        return v == QLatin1String("false") || v == QLatin1String("no") || v == QLatin1String("optional")
+               || v == QLatin1String("0");
+    };
+    if (isYes(encrypt))
+        encryption = Encrypt::Require;
+    else if (isNo(encrypt))
+        encryption = Encrypt::Off;
+    else if (encrypt == QLatin1String("strict"))
+        encryption = Encrypt::Strict;
+    else if (!encrypt.isEmpty())
+        throw EDbError(QStringLiteral("Encrypt must be yes, no or strict, not \"%1\".").arg(encrypt));
     const ServerAddress a = ParseDataSource(server);
     QStringList parts;
     const auto value = [&driver](const QString &v) { return OdbcValue(v, driver.FreeTds); };
@@ -295,8 +318,23 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
         parts << QStringLiteral("APP=") + value(app);
     if (!wsid.isEmpty())
         parts << QStringLiteral("WSID=") + value(wsid);
-    if (driver.FreeTds)
+    if (driver.FreeTds) {
+        // FreeTDS requests encryption by default; its certificate check is
+        // set in freetds.conf ("ca file", "check certificate hostname").
+        if (encryption == Encrypt::Require)
+            parts << QStringLiteral("Encryption=require");
+        else if (encryption == Encrypt::Strict)
+            parts << QStringLiteral("Encryption=strict");
         parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
+    } else {
+        if (encryption != Encrypt::Default)
+            parts << QStringLiteral("Encrypt=")
+                         + (encryption == Encrypt::Require  ? QLatin1String("yes")
+                            : encryption == Encrypt::Strict ? QLatin1String("strict")
+                                                            : QLatin1String("no"));
+        if (isYes(trustCertificate))
+            parts << QStringLiteral("TrustServerCertificate=yes");
+    }
     return parts.join(QLatin1Char(';'));
 }
 

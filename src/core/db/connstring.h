@@ -62,7 +62,9 @@ QString OdbcValue(const QString &value, bool freeTds);
 
 // The ODBC connection string for an OLE DB one. Provider, Persist Security
 // Info and unknown keys are dropped; "Connect Timeout" is a connection
-// attribute, not a keyword. Raises EDbError for a value the driver can not take.
+// attribute, not a keyword. "Use Encryption for Data" or "Encrypt" (yes, no,
+// strict) and "Trust Server Certificate" become the driver's keywords.
+// Raises EDbError for a value the driver can not take.
 QString OleDbToOdbc(const QString &oleDbConnectionString, const OdbcDriver &driver);
 // The "Connect Timeout" of an OLE DB string in seconds, -1 when not given.
 int OleDbConnectTimeout(const QString &oleDbConnectionString);

@@ -70,7 +70,8 @@ Diagnostics ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle)
 // What a failed connect says. The driver manager reports a driver it can
 // not load as a mere warning, and a login time-out only as "Timeout
 // expired": both are said in plain words.
-QString ConnectFailureMessage(const Diagnostics &d, const QString &server, int loginTimeout, const QString &driver)
+QString ConnectFailureMessage(const Diagnostics &d, const QString &server, int loginTimeout, const QString &driver,
+                              bool encrypted, bool integrated)
 {
     const QStringList all = d.errors + d.infos;
     const QString text = all.join(QStringLiteral("\r\n"));
@@ -86,6 +87,17 @@ QString ConnectFailureMessage(const Diagnostics &d, const QString &server, int l
             .arg(server)
             .arg(loginTimeout)
             .arg(text);
+    // FreeTDS says no more than this when the server offers no encryption
+    // or the TLS handshake fails.
+    if (encrypted && text.contains(QLatin1String("Adaptive Server connection failed"), Qt::CaseInsensitive))
+        return QStringLiteral("The server \"%1\" could not be reached with encryption, which the connection string "
+                              "asks for (Encrypt): the server offers none or the TLS handshake failed: %2")
+            .arg(server, text);
+    if (integrated && text.contains(QLatin1String("Adaptive Server connection failed"), Qt::CaseInsensitive))
+        return QStringLiteral("The server \"%1\" did not accept the integrated (Kerberos) login: it needs a ticket "
+                              "(kinit), the server's name as Kerberos knows it (not its address) and its service "
+                              "name MSSQLSvc/host:port registered: %2")
+            .arg(server, text);
     if (text.isEmpty())
         return QStringLiteral("Can not connect to server \"%1\".").arg(server);
     return text;
@@ -435,7 +447,12 @@ void OdbcConnection::DoOpen()
         Diagnostics d = ReadDiagnostics(SQL_HANDLE_DBC, dbc);
         DoClose();
         const QString server = ConnectionStringValue(ConnectionString(), QStringLiteral("Data Source"));
-        throw EDbError(ConnectFailureMessage(d, server, loginTimeout, FDriver.Name), d.firstState, d.firstNative);
+        const bool encrypted = odbc.contains(QLatin1String(";Encryption="), Qt::CaseInsensitive)
+                               || odbc.contains(QLatin1String(";Encrypt=yes"), Qt::CaseInsensitive)
+                               || odbc.contains(QLatin1String(";Encrypt=strict"), Qt::CaseInsensitive);
+        const bool integrated = odbc.contains(QLatin1String(";Trusted_Connection=Yes"), Qt::CaseInsensitive);
+        throw EDbError(ConnectFailureMessage(d, server, loginTimeout, FDriver.Name, encrypted, integrated),
+                       d.firstState, d.firstNative);
     }
 }
 
