@@ -26,6 +26,8 @@ static const Command kCommands[] = {
     {"update", "--db BASE-CONNECTION-STRING SOURCE [--yes] [--dry-run] [--log FILE] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "updates the base database to the source in one transaction after a confirmation and prints the execution log; the password may come from ZEMRA_PASSWORD. --dry-run runs the same update and rolls it back instead of committing, lists the steps after the commit without sending them and prints a summary; exit 0 when it would have committed. A dry run takes the same locks as the update while it runs", cmdUpdate},
     {"export", "SOURCE DIR [--force] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "writes the tree as one .sql file per object in a folder per kind (Tables/dbo.Customer.sql, ...); an existing DIR only with --force, which replaces only the files an earlier export wrote", cmdExport},
     {"connections", "", "lists the desktop program's remembered connections, one a line: entry, server, database, user, provider, time; \"--db @N\" or \"--db @SERVER/DATABASE\" uses one with its password from the secret store", cmdConnections},
+    {"create", "--db CONNECTION-STRING SOURCE (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "creates the database that the connection string names (Initial Catalog) on its server with the source's collation and fills it from the source; an existing database is refused", cmdCreate},
+    {"collation", "--db BASE-CONNECTION-STRING SOURCE [--yes] (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "gives the base database the source's collation after a confirmation; only a collation the server lists is taken", cmdCollation},
 };
 
 const Command *findCommand(const QString &name)
