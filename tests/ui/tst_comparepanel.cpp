@@ -572,7 +572,7 @@ void TestComparePanel::screenshot()
     f.panel.resize(1200, 320);
     f.panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
-    f.Show(f.RowOf(QStringLiteral("View"), QStringLiteral("dbo.vOrderTotals")), 1);
+    f.Show(f.RowOf(QStringLiteral("Table"), QStringLiteral("dbo.Orders")), 1);
     f.panel.nextChangeAction()->trigger();
     f.panel.currentList()->setFocus();
     QTest::qWait(50);

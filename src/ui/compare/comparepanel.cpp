@@ -303,6 +303,7 @@ void ComparePanel::runDisplay()
     setCaptionColour(m_baseCaption, colourOf(0));
     const QColor currentColour = colourOf(current);
     setCaptionColour(m_currentCaption, currentColour);
+    m_singleLine->setColours(colourOf(0), currentColour);
 
     Compare(compare::SplitLines(texts.Base), compare::SplitLines(texts.Current));
     if (m_rerun) {

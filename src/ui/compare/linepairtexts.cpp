@@ -77,6 +77,15 @@ void LinePairTexts::setView(const compare::LinePairView &view)
 
 void LinePairTexts::clear() { setView(compare::LinePairView()); }
 
+void LinePairTexts::setColours(const QColor &base, const QColor &current)
+{
+    if (m_colours[0] == base && m_colours[1] == current)
+        return;
+    m_colours[0] = base;
+    m_colours[1] = current;
+    update();
+}
+
 void LinePairTexts::updateBar()
 {
     const QFontMetrics fm(font());
@@ -110,7 +119,7 @@ void LinePairTexts::paintEvent(QPaintEvent *)
         const QRect r = textRect(line);
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(QRect(4, r.top(), labelWidth() - 6, r.height()), Qt::AlignLeft | Qt::AlignVCenter, labels[line]);
-        p.fillRect(r, palette().color(QPalette::Base));
+        p.fillRect(r, m_colours[line].isValid() ? m_colours[line] : palette().color(QPalette::Base));
         p.save();
         p.setClipRect(r.adjusted(1, 0, -1, 0));
         const int x0 = r.left() + 3 - m_bar->value();

@@ -26,6 +26,8 @@ public:
     void setView(const compare::LinePairView &view);
     const compare::LinePairView &view() const { return m_view; }
     void clear();
+    // The backgrounds of the two texts (the colours of their bands).
+    void setColours(const QColor &base, const QColor &current);
 
     QScrollBar *scrollBar() const { return m_bar; }
     bool isOpen() const { return m_open; }
@@ -45,6 +47,7 @@ private:
     int labelWidth() const;
 
     compare::LinePairView m_view;
+    QColor m_colours[2];
     QScrollBar *m_bar = nullptr;
     bool m_open = true;
 };
