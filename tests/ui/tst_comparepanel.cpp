@@ -461,6 +461,16 @@ void TestComparePanel::pin()
     f.panel.FixToCurrent_KClick();
     QCOMPARE(f.panel.pinnedDatabase(), -1);
     QCOMPARE(button->text(), QStringLiteral("Fix to current"));
+
+    // A window that keeps the pin itself: its answer counts, the button is its own.
+    int windowPin = 0;
+    f.panel.setPinSource([&] { return windowPin; });
+    f.Show(view, 1);
+    QVERIFY(!Values(ModelOf(f.panel.currentList())).contains(u'4'));
+    button->setEnabled(true);
+    button->click();
+    QCOMPARE(f.panel.pin()->isPinned(), false);
+    QCOMPARE(f.panel.pinnedDatabase(), 0);
 }
 
 void TestComparePanel::cancelLongComparison()

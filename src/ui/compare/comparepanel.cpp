@@ -171,7 +171,10 @@ QWidget *ComparePanel::createCompareArea()
     m_pinButton->setCheckable(true);
     m_pinButton->setEnabled(false);
     m_pinButton->setAutoFillBackground(true);
-    connect(m_pinButton, &QToolButton::clicked, this, &ComparePanel::FixToCurrent_KClick);
+    connect(m_pinButton, &QToolButton::clicked, this, [this] {
+        if (!m_pinSource)
+            FixToCurrent_KClick();
+    });
     m_compareBar->installEventFilter(this);
     column->addWidget(m_compareBar);
 
@@ -259,8 +262,16 @@ bool ComparePanel::isDisplayPending() const
     return m_waitTimer.isActive() || m_compare.Executing() || m_rerun;
 }
 
+void ComparePanel::setPinSource(PinSource source)
+{
+    m_pinSource = std::move(source);
+    m_pin->release();
+}
+
 int ComparePanel::pinnedDatabase()
 {
+    if (m_pinSource)
+        return m_pinSource();
     return m_viewer ? m_pin->resolve(*m_viewer) : -1;
 }
 
@@ -496,13 +507,34 @@ void ComparePanel::resizeEvent(QResizeEvent *event)
     placeSmallButtons();
 }
 
+QSplitter *ComparePanel::heightSplitter(QWidget **item) const
+{
+    QWidget *w = const_cast<ComparePanel *>(this);
+    while (w->parentWidget() && !w->isWindow()) {
+        if (auto *s = qobject_cast<QSplitter *>(w->parentWidget()); s && s->orientation() == Qt::Vertical) {
+            *item = w;
+            return s;
+        }
+        w = w->parentWidget();
+    }
+    return nullptr;
+}
+
+int ComparePanel::panelHeight() const
+{
+    QWidget *item = nullptr;
+    heightSplitter(&item);
+    return item ? item->height() : height();
+}
+
 void ComparePanel::setPanelHeight(int height)
 {
-    if (auto *s = qobject_cast<QSplitter *>(parentWidget())) {
+    QWidget *item = nullptr;
+    if (QSplitter *s = heightSplitter(&item)) {
         // A handle shown or hidden just now must count.
         s->refresh();
         QList<int> sizes = s->sizes();
-        const int i = s->indexOf(this);
+        const int i = s->indexOf(item);
         const int j = i > 0 ? i - 1 : i + 1;
         if (i >= 0 && j < sizes.size()) {
             const int total = sizes[i] + sizes[j];
@@ -520,9 +552,11 @@ void ComparePanel::setAreasShown(bool shown)
     m_collapsed = !shown;
     m_split->setVisible(shown);
     // Collapsed, the panel keeps its thin height: the splitter above cannot move it.
-    setMaximumHeight(shown ? QWIDGETSIZE_MAX : kCollapsedHeight);
-    if (auto *s = qobject_cast<QSplitter *>(parentWidget())) {
-        const int i = s->indexOf(this);
+    QWidget *item = nullptr;
+    QSplitter *s = heightSplitter(&item);
+    (item ? item : this)->setMaximumHeight(shown ? QWIDGETSIZE_MAX : kCollapsedHeight);
+    if (s) {
+        const int i = s->indexOf(item);
         if (i > 0)
             s->handle(i)->setEnabled(shown);
     }
@@ -532,7 +566,7 @@ void ComparePanel::setAreasShown(bool shown)
 void ComparePanel::toggleCollapsed()
 {
     if (!m_collapsed) {
-        m_expandedHeight = height();
+        m_expandedHeight = panelHeight();
         setAreasShown(false);
         setPanelHeight(kCollapsedHeight);
     } else {
@@ -554,9 +588,10 @@ void ComparePanel::ChangeScriptHeight_KClick()
 {
     switch (m_heightState) {
     case 1: {
-        m_heightBeforeGrow = height();
-        QWidget *info = parentWidget();
-        setPanelHeight(std::max(kCollapsedHeight, (info ? info->height() : height()) - 100));
+        m_heightBeforeGrow = panelHeight();
+        QWidget *item = nullptr;
+        QSplitter *info = heightSplitter(&item);
+        setPanelHeight(std::max(kCollapsedHeight, (info ? info->height() : panelHeight()) - 100));
         m_heightK->setIcon(ChangeScriptHeightIcon(0));
         m_heightState = 2;
         break;
@@ -566,7 +601,7 @@ void ComparePanel::ChangeScriptHeight_KClick()
         m_heightState = 3;
         break;
     case 3:
-        m_expandedHeight = height();
+        m_expandedHeight = panelHeight();
         setAreasShown(false);
         setPanelHeight(kCollapsedHeight);
         m_heightK->setIcon(ChangeScriptHeightIcon(1));

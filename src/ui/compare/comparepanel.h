@@ -63,6 +63,11 @@ public:
 
     // The database pinned as the current side; the update commands use it too.
     DatabasePin *pin() const { return m_pin; }
+    // Where a window keeps the pin itself: the viewer position of its
+    // pinned database (-1: none). The pin button is then the window's to
+    // handle; the panel only places it and shows its state.
+    using PinSource = std::function<int()>;
+    void setPinSource(PinSource source);
     // The viewer position of the pinned database, or -1 (releasing a pin
     // whose database is gone).
     int pinnedDatabase();
@@ -141,7 +146,12 @@ private:
     void syncRow(CompareListView *from, CompareListView *to, int row);
     void setCaptionColour(QLabel *caption, const QColor &colour);
     void placeSmallButtons();
+    // The height of the panel in the window's splitter (with its frame).
+    int panelHeight() const;
     void setPanelHeight(int height);
+    // The splitter the panel's height is set through and the child of it
+    // that holds the panel; null when there is none.
+    QSplitter *heightSplitter(QWidget **item) const;
     void setAreasShown(bool shown);
     void updatePinButton(bool pinned);
     void focusRow(int row);
@@ -149,6 +159,7 @@ private:
     viewer::TZemra_ViewerInfo *m_viewer = nullptr;
     FocusSource m_focus;
     BandColor m_bandColor;
+    PinSource m_pinSource;
     DatabasePin *m_pin = nullptr;
 
     compare::TextCompare m_compare;
