@@ -46,6 +46,10 @@ private slots:
         QTest::newRow("microsoft driver, port")
             << "User ID=sa;Password=p;Initial Catalog=Shop;Data Source=tcp:SRV,1444" << false
             << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=tcp:SRV,1444;DATABASE=Shop;UID=sa;PWD=p";
+        QTest::newRow("encryption required")
+            << "Use Encryption for Data=True;Data Source=SRV" << true << "DRIVER={FreeTDS};SERVER=SRV;Encryption=require" + tail;
+        QTest::newRow("microsoft driver, encryption required")
+            << "Encrypt=yes;Data Source=SRV" << false << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV;Encrypt=yes";
         QTest::newRow("microsoft driver, instance")
             << "Integrated Security=SSPI;Data Source=SRV\\INST" << false
             << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV\\INST;Trusted_Connection=Yes";

@@ -238,6 +238,7 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
 {
     QString server, database, user, password, app, wsid;
     bool integrated = false;
+    bool encrypt = false;
     for (const ConnectionStringPair &p : ParseConnectionString(oleDb)) {
         const QString k = p.Key.simplified().toLower();
         if (IsServerKey(p.Key))
@@ -256,6 +257,9 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
             app = p.Value;
         else if (k == QLatin1String("workstation id"))
             wsid = p.Value;
+        else if (k == QLatin1String("use encryption for data") || k == QLatin1String("encrypt"))
+            encrypt = p.Value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                      || p.Value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
     }
     const ServerAddress a = ParseDataSource(server);
     QStringList parts;
@@ -295,6 +299,8 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
         parts << QStringLiteral("APP=") + value(app);
     if (!wsid.isEmpty())
         parts << QStringLiteral("WSID=") + value(wsid);
+    if (encrypt)
+        parts << (driver.FreeTds ? QStringLiteral("Encryption=require") : QStringLiteral("Encrypt=yes"));
     if (driver.FreeTds)
         parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
     return parts.join(QLatin1Char(';'));
