@@ -485,6 +485,46 @@ private slots:
         QVERIFY(log.errors[0].contains(QLatin1String("Login failed")));
     }
 
+    // The form the main window uses, over the program's own settings file
+    // and the installed secret store.
+    void getAsTheWindowDoes()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+        std::unique_ptr<SecretStore> previous = SetDefaultSecretStore(std::make_unique<MemorySecretStore>());
+        TZemra_ConnectionParam param;
+        param.Initial(false, Host(), QStringLiteral("Shop"), kUser, QString(), QStringLiteral("SQLOLEDB.1"));
+        const auto run = [&](bool typePassword) {
+            QTimer::singleShot(0, this, [&, typePassword] {
+                auto *d = qobject_cast<TZemra_GetConnectionParam *>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                if (typePassword)
+                    QTest::keyClicks(d->Password_E, kPassword);
+                d->Next_K->click();
+            });
+            return TZemra_GetConnectionParam::Get(param, true, param.ConnectionString, prompter);
+        };
+        QVERIFY(run(true));
+        QCOMPARE(log.all(), QStringList());
+        QCOMPARE(param.ConnectionString, zemra::model::TZemra_SQLServer::CreateConnectionString(
+                                             false, kUser, kPassword, Host(), QStringLiteral("Shop"), "SQLOLEDB.1"));
+        // Next time the password comes from the secret store.
+        param.Initial(false, QString(), QString(), QString(), QString(), QString());
+        param.ConnectionString.clear();
+        QVERIFY(run(false));
+        QCOMPARE(param.UserPassword, kPassword);
+        QCOMPARE(param.ServerName, Host());
+
+        QFile settings(ConnectionStore().FileName());
+        QVERIFY(settings.fileName().startsWith(dir.path()));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray bytes = settings.readAll();
+        QVERIFY(bytes.contains("[ConnectionParam]"));
+        for (const QByteArray &form : {kPassword.toUtf8(), HexEncode(kPassword).toLatin1(),
+                                       ShortHexEncode(kPassword).toLatin1(), Utf16(kPassword)})
+            QVERIFY(!bytes.contains(form));
+        SetDefaultSecretStore(std::move(previous));
+    }
+
     void looks()
     {
         AddItemToHistory(kConnectionHistoryKey, {"False", "SQLOLEDB.1", kUser, "", Host(), "Shop", "", HistoryTimeNow()});
