@@ -8,6 +8,7 @@
 
 #include "catalog/auxiliary.h"
 #include "catalog/driver.h"
+#include "catalog/sourceload.h"
 #include "db/connstring.h"
 #include "db/dberror.h"
 #include "model/database.h"
@@ -23,11 +24,6 @@ namespace zemra::ui {
 using namespace zemra::model;
 
 namespace {
-
-// Raised from the progress of a server read when the user stops it.
-struct TLoadStopped
-{
-};
 
 // The window stays disabled and the progress shown for the operation's life.
 class TOperationScope
@@ -134,28 +130,34 @@ int TDB_Info::EndUpdate(std::unique_ptr<TZemra_Database> ADatabase)
 {
     if (!ADatabase)
         return -1;
+    TOperationScope operation(FMain);
+    TZemra_Database *db = ADatabase.get();
+    FMain.Grid->suspend();
+    if (FMain.m_viewer->AddDatabase(std::move(ADatabase)) < 0) {
+        // Refused by the viewer; the database went with the argument.
+        FMain.Grid->restore();
+        FMain.prompter().showError(&FMain, NoRoomMessage());
+        return -1;
+    }
+    return Fill(db);
+}
+
+int TDB_Info::Fill(TZemra_Database *db)
+{
     viewer::TZemra_ViewerInfo &v = *FMain.m_viewer;
     TZemra_ObjectGrid *grid = FMain.Grid;
     TOperationScope operation(FMain);
-    const bool isBase = v.Databases().Count() == 0;
-    TZemra_Database *db = ADatabase.get();
+    grid->suspend();
+    const int pos = db->ViewerIndex();
     db->FFetchMembers_BetweenProcess = [this](const QString &t, TZemra_BaseItem *s, const TZemra_ItemClass *c,
                                               const QString &o, const QStringList &n, int k) {
         return FMain.BetweenProcess(t, s, c, o, n, k);
     };
-    grid->suspend();
-    const int pos = v.AddDatabase(std::move(ADatabase));
-    if (pos < 0) {
-        // Refused by the viewer; the database went with the argument.
-        grid->restore();
-        FMain.prompter().showError(&FMain, NoRoomMessage());
-        return -1;
-    }
     FMain.ResetGauge(QStringLiteral("Updating ") + db->Name(), db->Count());
     bool done = false;
     QString error;
     try {
-        done = isBase ? v.ReLoadBaseDatabase() : v.LoadDatabase(db);
+        done = pos == 0 ? v.ReLoadBaseDatabase() : v.LoadDatabase(db);
     } catch (const EZemra_Error &e) {
         error = e.Message();
     } catch (const std::exception &e) {
@@ -188,91 +190,64 @@ int TDB_Info::EndUpdate(std::unique_ptr<TZemra_Database> ADatabase)
     return pos;
 }
 
-bool TDB_Info::LoadFromFile(const QString &AFileName)
+bool TDB_Info::Load(const catalog::TZemra_Source &ASource)
 {
     if (!RoomForAnother())
         return false;
     BeginUpdate();
     TOperationScope operation(FMain);
-    FMain.ResetGauge(QStringLiteral("Loading File ") + AFileName, 100);
+    TZemra_ObjectGrid *grid = FMain.Grid;
+    FMain.ResetGauge(ASource.IsDatabase ? QStringLiteral("Loading") : QStringLiteral("Loading File ") + ASource.Text,
+                     100);
     bool told = false;
-    const auto onMessage = [this, &told](const QString &text) {
+    catalog::TZemra_LoadOptions options;
+    options.FillViewer = false;
+    options.RunFixUps = FMain.m_runFixUps;
+    options.OnMessage = [this, &told](const QString &text) {
         told = true;
         FMain.prompter().showMessage(&FMain, text);
     };
-    std::unique_ptr<TZemra_BaseItem> root;
-    try {
-        root = model::LoadFromFile(AFileName, onMessage);
-    } catch (const EZemra_Error &e) {
-        FMain.prompter().showError(&FMain, e.Message());
+    options.Confirm = [this](const QString &q) { return FMain.prompter().confirm(&FMain, q, true); };
+    options.OnStage = [this, &ASource](catalog::TZemra_LoadStage, TZemra_Database &db, int total) {
+        FMain.ResetGauge(ASource.IsDatabase ? QStringLiteral("Loading ") + db.Name()
+                                            : QStringLiteral("Loading snapshot ") + ASource.Text,
+                         total);
+    };
+    options.Progress = [this](const QString &t, TZemra_BaseItem *s, const TZemra_ItemClass *c, const QString &o,
+                              const QStringList &n, int k) {
+        // A stop ends the read where it is; the load takes the database out again.
+        if (FMain.BetweenProcess(t, s, c, o, n, k))
+            throw EZemra_Error(QStringLiteral("Process truncated by user!"));
         return false;
-    } catch (const std::exception &e) {
-        FMain.prompter().showError(&FMain, QString::fromLocal8Bit(e.what()));
+    };
+    // The rows stay out of sight until the new database's rows are in.
+    grid->suspend();
+    QString error;
+    TZemra_Database *db = catalog::LoadSourceInto(*FMain.m_viewer, ASource, options, error);
+    if (!db) {
+        grid->restore();
+        if (FMain.databaseCount() > 0)
+            FMain.setFocusedDatabase(FMain.m_focusedDatabase);
+        if (FMain.FProgress->StopProcess() || told)
+            return false;
+        if (!ASource.IsDatabase && error == QLatin1String("holds no database."))
+            error = QStringLiteral("\"%1\" holds no database. Nothing loaded.").arg(ASource.Text);
+        if (ASource.IsDatabase)
+            error = withoutPassword(error, ASource.Text);
+        FMain.prompter().showError(&FMain, error);
         return false;
     }
-    if (!root || !root->ClassType()->InheritsFrom(&TZemra_Database::StaticClass)) {
-        // A refused version has been reported already; anything else that
-        // yields no database would otherwise pass without a word.
-        if (!told)
-            FMain.prompter().showError(
-                &FMain, QStringLiteral("\"%1\" holds no database. Nothing loaded.").arg(AFileName));
-        return false;
-    }
-    std::unique_ptr<TZemra_Database> db(static_cast<TZemra_Database *>(root.release()));
-    // The auxiliary information finds the base through the viewer.
-    db->SetViewerInfo(FMain.m_viewer.get(), &FMain.m_viewer->On_BetweenProcess);
-    FMain.ResetGauge(QStringLiteral("Loading snapshot ") + AFileName, catalog::MembersCount(*db));
-    try {
-        catalog::InitialFinals(db->AuxiliaryInfoList());
-    } catch (const EZemra_Error &e) {
-        db->SetViewerInfo(nullptr);
-        FMain.prompter().showError(&FMain, e.Message());
-        return false;
-    }
-    return EndUpdate(std::move(db)) >= 0;
+    return Fill(db) >= 0;
+}
+
+bool TDB_Info::LoadFromFile(const QString &AFileName)
+{
+    return Load(catalog::TZemra_Source{false, AFileName});
 }
 
 bool TDB_Info::LoadFromDatabase(const QString &AConnectionString)
 {
-    if (!RoomForAnother())
-        return false;
-    BeginUpdate();
-    TOperationScope operation(FMain);
-    std::unique_ptr<TZemra_SQLServer> db = TZemra_SQLServer::CreateFromConnectionString(AConnectionString);
-    TZemra_SQLServer *d = db.get();
-    d->FFetchMembers_BetweenProcess = [this, d](const QString &t, TZemra_BaseItem *s, const TZemra_ItemClass *c,
-                                                const QString &o, const QStringList &n, int k) {
-        if (FMain.BetweenProcess(t, s ? s : d, c, o, n, k))
-            throw TLoadStopped();
-        return false;
-    };
-    // The read runs the viewer's before-load script; the database joins the
-    // viewer's list only once it is read completely.
-    d->SetViewerInfo(FMain.m_viewer.get(), &FMain.m_viewer->On_BetweenProcess);
-    QString error;
-    bool stopped = false;
-    try {
-        const int count = catalog::MembersCount(*d, [this](const QString &q) {
-            return FMain.prompter().confirm(&FMain, q, true);
-        });
-        FMain.ResetGauge(QStringLiteral("Loading ") + d->Name(), count);
-        catalog::FetchMembers(*d);
-    } catch (const TLoadStopped &) {
-        stopped = true;
-    } catch (const db::EDbError &e) {
-        error = e.Message();
-    } catch (const EZemra_Error &e) {
-        error = e.Message();
-    } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
-    }
-    if (stopped || !error.isEmpty()) {
-        d->SetViewerInfo(nullptr);
-        if (!error.isEmpty())
-            FMain.prompter().showError(&FMain, withoutPassword(error, AConnectionString));
-        return false;
-    }
-    return EndUpdate(std::move(db)) >= 0;
+    return Load(catalog::TZemra_Source{true, AConnectionString});
 }
 
 } // namespace zemra::ui

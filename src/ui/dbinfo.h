@@ -10,6 +10,9 @@
 namespace zemra::model {
 class TZemra_Database;
 }
+namespace zemra::catalog {
+struct TZemra_Source;
+}
 
 namespace zemra::ui {
 
@@ -23,12 +26,16 @@ public:
     // Prepares a load: stops the SQL display and reloads the viewer's
     // before-load script from the program's folder.
     void BeginUpdate();
-    // Hands the read database to the viewer, builds its rows and the grid's
+    // Hands a database read elsewhere to the viewer and fills it (Fill).
+    int EndUpdate(std::unique_ptr<model::TZemra_Database> ADatabase);
+    // Builds the rows of a database the viewer holds and the grid's
     // columns, focuses and pins its band. The viewer position, or -1 when
     // the viewer load failed or was stopped (the database is then freed and
     // the rows are those of the databases before).
-    int EndUpdate(std::unique_ptr<model::TZemra_Database> ADatabase);
-    // Reads a database from its server; added only after a complete read.
+    int Fill(model::TZemra_Database *ADatabase);
+    // Reads a source (through the one source loader) and fills it; any
+    // failure or stop takes it out again and changes nothing.
+    bool Load(const catalog::TZemra_Source &ASource);
     bool LoadFromDatabase(const QString &AConnectionString);
     bool LoadFromFile(const QString &AFileName);
 

@@ -66,6 +66,10 @@ public:
     TZemra_Prompter &prompter() const { return *m_prompter; }
 
     bool isDeveloperMode() const { return m_developerMode; }
+    // Whether Load Database runs the catalog fix-up statements before a
+    // read (they stay in the database); off unless the user asks.
+    void setRunFixUps(bool on) { m_runFixUps = on; }
+    bool runFixUps() const { return m_runFixUps; }
     // The window is maximised when first shown unless told otherwise.
     void setMaximizeOnFirstShow(bool on) { m_maximizeOnFirstShow = on; }
 
@@ -252,6 +256,7 @@ private:
     int m_focusedDatabase = -1;
     bool m_shownOnce = false;
     bool m_maximizeOnFirstShow = true;
+    bool m_runFixUps = false;
     QList<QAction *> m_actions;
     QHash<const QAction *, bool> m_ruleStates;
     std::unique_ptr<viewer::TZemra_ViewerInfo> m_viewer;

@@ -8,6 +8,7 @@
 #include "ui/snapshotoptions.h"
 #include "ui/zemra_main.h"
 
+#include "db/fakeconnection.h"
 #include "model/database.h"
 #include "model/snapshot.h"
 #include "viewer/viewerfields.h"
@@ -227,6 +228,7 @@ void TestObjectGrid::failedLoadChangesNothing_data()
     QTest::newRow("broken file") << dataFile("broken.zmx") << false << "*";
     QTest::newRow("missing file") << dataFile("no-such.zmx") << false << "*";
     QTest::newRow("stopped in the progress window") << example("shop-reference.zmx") << true << "";
+    QTest::newRow("server refuses the login") << "" << false << "Login failed for user 'sa'.";
 }
 
 void TestObjectGrid::failedLoadChangesNothing()
@@ -248,7 +250,15 @@ void TestObjectGrid::failedLoadChangesNothing()
             w->progress()->Yes_K->click();
         });
     }
-    QVERIFY(!w->loadSnapshotFile(file));
+    zemra::db::FakeServer server;
+    if (file.isEmpty()) {
+        server.FailOpen(QStringLiteral("Login failed for user 'sa'."));
+        QVERIFY(!w->loadDatabaseFrom(
+            QStringLiteral("Provider=SQLOLEDB.1;User ID=sa;Password=Secret#77;Initial Catalog=Shop;Data Source=SRV")));
+        QVERIFY(!log.all().join(u' ').contains(QLatin1String("Secret#77")));
+    } else {
+        QVERIFY(!w->loadSnapshotFile(file));
+    }
     QCOMPARE(w->databaseCount(), 2);
     QCOMPARE(w->database(1), ref);
     QCOMPARE(ref->SQLSaver().Count(), refLog);
@@ -259,8 +269,10 @@ void TestObjectGrid::failedLoadChangesNothing()
     QCOMPARE(w->pinnedDatabaseIndex(), 1);
     if (error.isEmpty())
         QCOMPARE(log.errors, QStringList());
-    else
+    else if (error == QLatin1String("*"))
         QCOMPARE(log.errors.size(), 1);
+    else
+        QCOMPARE(log.errors.value(0).contains(error), true);
     // The next load works as if nothing had happened.
     QVERIFY(w->loadSnapshotFile(example("shop-reference.zmx")));
     QCOMPARE(w->databaseCount(), 3);
