@@ -57,9 +57,10 @@ struct Fixture
         for (TZemra_Database *db : {(TZemra_Database *)base.get(), (TZemra_Database *)first.get(),
                                     (TZemra_Database *)second.get()})
             AddProcedure(*db, QStringLiteral("Same"), QStringLiteral("CREATE PROCEDURE Same AS SELECT 1"));
-        AddProcedure(*base, QStringLiteral("Changed"), QStringLiteral("CREATE PROCEDURE Changed AS SELECT 1"));
-        AddProcedure(*first, QStringLiteral("Changed"), QStringLiteral("CREATE PROCEDURE Changed AS SELECT 2"));
-        AddProcedure(*second, QStringLiteral("Changed"), QStringLiteral("CREATE PROCEDURE Changed AS SELECT 1"));
+        AddProcedure(*base, QStringLiteral("Changed"), QStringLiteral("CREATE PROCEDURE Changed AS\r\nSELECT 1"));
+        AddProcedure(*first, QStringLiteral("Changed"),
+                     QStringLiteral("create procedure Changed AS\r\nSELECT 21\r\nSELECT 3"));
+        AddProcedure(*second, QStringLiteral("Changed"), QStringLiteral("CREATE PROCEDURE Changed AS\r\nSELECT 1"));
         AddProcedure(*first, QStringLiteral("New"), QStringLiteral("CREATE PROCEDURE New AS SELECT 3"));
         AddProcedure(*base, QStringLiteral("Old"), QStringLiteral("CREATE PROCEDURE Old AS SELECT 4"));
         AddProcedure(*second, QStringLiteral("OnlyInSecond"), QStringLiteral("CREATE PROCEDURE OnlyInSecond AS SELECT 5"));
@@ -217,6 +218,40 @@ private slots:
             currentLines << AllText(td.node());
         QVERIFY2(currentLines.contains(kHostileText), qPrintable(currentLines.join(u'|')));
         QVERIFY2(AllText(hostile.select_node(".//pre").node()).contains(kHostileText), "in the change script");
+    }
+
+    // The lines of the two texts aligned as the compare panel aligns them,
+    // with the differing characters of a line pair marked.
+    void linesAndCharactersMarked()
+    {
+        Fixture f;
+        const QByteArray html = Report(f.Viewer);
+        pugi::xml_document doc;
+        // Blanks between marked runs are text too.
+        QVERIFY(doc.load_buffer(html.constData(), size_t(html.size()),
+                                pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata));
+        const pugi::xml_node changed =
+            doc.select_node("//details[summary='Procedure dbo.Changed']//table[@class='sbs']").node();
+        QVERIFY(changed);
+        // Each row: its class, then per side the line number, the text and
+        // the marked characters.
+        QStringList rows;
+        for (pugi::xml_node tr = changed.child("tr").next_sibling("tr"); tr; tr = tr.next_sibling("tr")) {
+            QString row = QString::fromUtf8(tr.attribute("class").value());
+            for (pugi::xml_node td : tr.children("td")) {
+                row += u'|' + AllText(td);
+                QStringList marks;
+                for (pugi::xml_node x : td.children("span"))
+                    marks << AllText(x);
+                if (!marks.isEmpty())
+                    row += u'[' + marks.join(u',') + u']';
+            }
+            rows << row;
+        }
+        QCOMPARE(rows.mid(0, 3),
+                 QStringList({"eq|1|CREATE PROCEDURE Changed AS[CREATE,PROCEDURE]|1|create procedure Changed "
+                              "AS[create,procedure]",
+                              "chg|2|SELECT 1|2|SELECT 21[2]", "add|||3|SELECT 3"}));
     }
 
     // Nothing is fetched: links stay in the document, images are data, and

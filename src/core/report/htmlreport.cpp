@@ -1,6 +1,7 @@
 // The HTML comparison report.
 #include "report/htmlreport.h"
 
+#include "compare/textcompare.h"
 #include "model/baseitem.h"
 #include "model/baseitems.h"
 #include "model/database.h"
@@ -247,17 +248,6 @@ QString PanelText(const TZemra_BaseItem *AItem)
     return AItem->SQL_Create() + CRLF + CRLF + AItem->SQL_AfterCreate();
 }
 
-QStringList Lines(const QString &AText)
-{
-    QString t = AText;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(u'\r', u'\n');
-    QStringList r = t.split(u'\n');
-    if (!r.isEmpty() && r.last().isEmpty())
-        r.removeLast();
-    return r;
-}
-
 struct Row
 {
     int Pos = 0;
@@ -296,6 +286,7 @@ private:
     void Sections();
     void Section(const Row &ARow);
     void SideBySide(const QString &ABase, const QString &ACurrent);
+    void MarkedLine(const QString &ALine, const std::vector<compare::CharRun> &ARuns);
     void Icon(int AState) { FOut << "<span class=\"ico e" << AState << "\"></span>"; }
 
     const TZemra_ViewerInfo &FViewer;
@@ -306,6 +297,7 @@ private:
     QStringList FTypes; // in order of first appearance
     std::vector<Row> FRows;
     int FDiffering = 0;
+    compare::TextCompare FCompare;
 };
 
 void Report::Collect()
@@ -577,28 +569,61 @@ void Report::Section(const Row &ARow)
     FOut << "</div></details>\n";
 }
 
+// A line with its differing character runs marked.
+void Report::MarkedLine(const QString &ALine, const std::vector<compare::CharRun> &ARuns)
+{
+    int at = 0;
+    for (const compare::CharRun &r : ARuns) {
+        if (r.Start < at || r.Start + r.Length > ALine.size() || r.Length <= 0)
+            continue;
+        FOut.Text(QStringView(ALine).mid(at, r.Start - at));
+        FOut << "<span class=\"x\">";
+        FOut.Text(QStringView(ALine).mid(r.Start, r.Length));
+        FOut << "</span>";
+        at = r.Start + r.Length;
+    }
+    FOut.Text(QStringView(ALine).mid(at));
+}
+
+// The two texts as the compare panel aligns them: equal, added, deleted and
+// changed lines, and inside a pair of lines the characters that differ.
 void Report::SideBySide(const QString &ABase, const QString &ACurrent)
 {
-    const QStringList a = Lines(ABase), b = Lines(ACurrent);
     FOut << "<table class=\"sbs\"><colgroup><col style=\"width:3.5em\"/><col/>"
             "<col style=\"width:3.5em\"/><col/></colgroup>"
             "<tr><th></th><th>Base</th><th></th><th>Current</th></tr>\n";
-    const qsizetype n = std::max(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const bool inA = i < a.size(), inB = i < b.size();
-        const char *cls = !inA ? "add" : !inB ? "del" : (a[i] == b[i] ? "eq" : "chg");
+    if (!FCompare.Compare(compare::SplitLines(ABase), compare::SplitLines(ACurrent))) {
+        FOut << "<tr><td></td><td colspan=\"3\" class=\"none\">The texts could not be compared.</td></tr>\n</table>\n";
+        return;
+    }
+    const QStringList &a = FCompare.Lines1();
+    const QStringList &b = FCompare.Lines2();
+    compare::LinePairView pair;
+    for (const compare::AlignedRow &r : FCompare.Rows()) {
+        const char *cls = r.Kind == compare::ckAdd ? "add"
+                          : r.Kind == compare::ckDelete ? "del"
+                          : r.Kind == compare::ckModify ? "chg"
+                                                        : "eq";
+        const bool has1 = r.Line1 >= 0 && r.Line1 < a.size(), has2 = r.Line2 >= 0 && r.Line2 < b.size();
+        // Lines equal but for blanks or letter case still show their characters.
+        const bool marks = has1 && has2 && a[r.Line1] != b[r.Line2]
+                           && compare::CompareLinePair(a[r.Line1], b[r.Line2], true, pair);
         FOut << "<tr class=\"" << cls << "\"><td class=\"ln\">";
-        if (inA)
-            FOut << int(i + 1);
+        if (has1)
+            FOut << r.Line1 + 1;
         FOut << "</td><td class=\"t t1\">";
-        if (inA)
-            FOut.Text(a[i]);
+        if (has1 && marks)
+            MarkedLine(a[r.Line1], pair.Runs1);
+        else if (has1)
+            FOut.Text(a[r.Line1]);
         FOut << "</td><td class=\"ln\">";
-        if (inB)
-            FOut << int(i + 1);
+        if (has2)
+            FOut << r.Line2 + 1;
         FOut << "</td><td class=\"t t2\">";
-        if (inB)
-            FOut.Text(b[i]);
+        if (has2 && marks)
+            MarkedLine(b[r.Line2], pair.Runs2);
+        else if (has2)
+            FOut.Text(b[r.Line2]);
         FOut << "</td></tr>\n";
     }
     FOut << "</table>\n";
