@@ -113,7 +113,7 @@ private slots:
                                     Reply().error(262, message)));
         const CliRun r = RunCli({"create", "--db", Target(), Reference()}, kPassword);
         QCOMPARE(r.Exit, 1);
-        QVERIFY2(r.Err.contains(QLatin1String("zemra-cli create: stopped at TZemra_Table dbo.Supplier.\n")),
+        QVERIFY2(r.Err.contains(QLatin1String("zemra-cli create: Creating the database stopped at TZemra_Table dbo.Supplier.\n")),
                  qPrintable(r.Err));
         QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
         QVERIFY(!r.Err.contains(QLatin1String("created successfully")));

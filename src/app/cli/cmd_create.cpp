@@ -72,16 +72,7 @@ int cmdCreate(const QStringList &AArgs)
 
     update::TZemra_UpdateCallbacks callbacks;
     callbacks.ShowMessage = [&](const QString &AMessage) {
-        bool number = false;
-        const int at = AMessage.toInt(&number);
-        QString text = AMessage;
-        // The creation names the item it stopped at by its position.
-        if (number) {
-            const TZemra_BaseItem *item = tree->Items(at);
-            text = at < 0 || !item ? QStringLiteral("creating the database failed.")
-                                   : QStringLiteral("stopped at ") + item->ClassName() + u' ' + item->NameFull() + u'.';
-        }
-        writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(text) + u'\n');
+        writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(update::MakeMessageText(*tree, AMessage)) + u'\n');
     };
     bool ok = false;
     QString failure;
