@@ -3,11 +3,17 @@
 #include "ui/zemra_main.h"
 
 #include "ui/actionguard.h"
+#include "ui/dbinfo.h"
+#include "ui/grid/objectgrid.h"
+#include "ui/progress/progress.h"
 #include "ui/prompter.h"
 #include "ui/snapshotoptions.h"
 
 #include "model/database.h"
 #include "model/snapshot.h"
+#include "viewer/equalitymarks.h"
+#include "viewer/viewerfields.h"
+#include "viewer/viewerinfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,11 +24,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zemra::ui {
 
@@ -56,9 +65,18 @@ QVBoxLayout *tightColumn(QWidget *w)
 
 TZemra_Main::TZemra_Main(bool developerMode, QWidget *parent)
     : QMainWindow(parent), m_prompter(std::make_unique<TZemra_Prompter>()),
-      m_developerMode(developerMode)
+      m_developerMode(developerMode), m_viewer(std::make_unique<viewer::TZemra_ViewerInfo>()),
+      m_dbInfo(std::make_unique<TDB_Info>(*this))
 {
     setObjectName(QStringLiteral("Zemra_Main"));
+    m_viewer->On_BetweenProcess = [this](const QString &t, model::TZemra_BaseItem *s, const model::TZemra_ItemClass *c,
+                                         const QString &o, const QStringList &n, int k) {
+        // The viewer's walks log a stop themselves.
+        return BetweenProcess(t, s, c, o, n, k, false);
+    };
+    m_sqlTimer.setSingleShot(true);
+    m_sqlTimer.setInterval(SqlDisplayDelay);
+    connect(&m_sqlTimer, &QTimer::timeout, this, &TZemra_Main::sqlDisplayDue);
     setWindowTitle(CaptionText());
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(780, 580);
@@ -93,34 +111,234 @@ TZemra_Main::TZemra_Main(bool developerMode, QWidget *parent)
     Body_S->handle(1)->setVisible(m_developerMode);
     if (m_developerMode)
         Body_S->setSizes({height(), 6});
+
+    // A window of its own: disabling this window while work runs must leave
+    // the stop button working.
+    FProgress = std::make_unique<TProgress>(nullptr);
+    FProgress->SetBaseForm(this);
+    createGridPopupMenu();
+    Grid->setDeveloperMode(m_developerMode);
+    Grid->setViewer(m_viewer.get());
+    connect(Grid, &TZemra_ObjectGrid::focusedColumnChanged, this,
+            [this](int column, int) { onFocusedColumnChanged(column); });
+    connect(Grid, &TZemra_ObjectGrid::focusedRowChanged, this, &TZemra_Main::ShowSQL);
+    connect(Grid, &TZemra_ObjectGrid::rowsSelectionChanged, this, &TZemra_Main::ShowSQL);
+    connect(Grid, &TZemra_ObjectGrid::markPressed, this, &TZemra_Main::markCellPressed);
+    connect(Grid, &TZemra_ObjectGrid::bandClicked, this, &TZemra_Main::onBandClicked);
+    connect(Grid, &TZemra_ObjectGrid::popupRequested, this, &TZemra_Main::showPopup);
+    connect(FixToCurrent_K, &QToolButton::clicked, this, &TZemra_Main::FixToCurrent_KClick);
 }
 
-TZemra_Main::~TZemra_Main() = default;
+TZemra_Main::~TZemra_Main()
+{
+    m_sqlTimer.stop();
+    // The grid reads the viewer's tables; it goes first.
+    delete Grid;
+    Grid = nullptr;
+}
+
+int TZemra_Main::databaseCount() const
+{
+    return m_viewer->Databases().Count();
+}
 
 model::TZemra_Database *TZemra_Main::database(int index) const
 {
-    if (index < 0 || index >= databaseCount())
-        return nullptr;
-    return m_databases[std::size_t(index)].get();
+    return m_viewer->Databases().Database(index);
 }
 
 int TZemra_Main::addDatabase(std::unique_ptr<model::TZemra_Database> db)
 {
-    if (!db)
+    if (!db || !m_dbInfo->RoomForAnother())
         return -1;
-    const int index = databaseCount();
-    db->SetViewerIndex(index);
-    m_databases.push_back(std::move(db));
-    // The new database's band takes the focus.
-    setFocusedDatabase(index);
-    return index;
+    m_dbInfo->BeginUpdate();
+    return m_dbInfo->EndUpdate(std::move(db));
+}
+
+bool TZemra_Main::loadDatabaseFrom(const QString &connectionString)
+{
+    return m_dbInfo->LoadFromDatabase(connectionString);
 }
 
 void TZemra_Main::setFocusedDatabase(int index)
 {
+    const TZemra_GridModel *m = Grid->gridModel();
+    int column = -1;
+    for (const TZemra_GridBand &b : m->bands())
+        if (b.database == (database(index) ? index : -1) && b.columnCount > 0) {
+            column = b.firstColumn;
+            break;
+        }
+    if (column >= 0)
+        Grid->focusColumn(column);
+    else
+        onFocusedColumnChanged(-1);
+}
+
+void TZemra_Main::onFocusedColumnChanged(int column)
+{
+    const TZemra_GridModel *m = Grid->gridModel();
+    const int band = m->bandOfColumn(column);
+    const int index = band >= 0 ? m->bands()[size_t(band)].database : -1;
     const model::TZemra_Database *d = database(index);
+    const bool changed = m_focusedDatabase != (d ? index : -1);
     m_focusedDatabase = d ? index : -1;
     applyEnablingRules(m_focusedDatabase, d && d->IsSnapShot());
+    if (changed)
+        emit focusedDatabaseChanged(m_focusedDatabase);
+    ShowSQL();
+}
+
+model::TZemra_Database *TZemra_Main::pinnedDatabase() const
+{
+    // A pinned database that left the viewer pins nothing.
+    for (int i = 0; i < databaseCount(); ++i)
+        if (database(i) == m_pinned)
+            return m_pinned;
+    return nullptr;
+}
+
+int TZemra_Main::pinnedDatabaseIndex() const
+{
+    const model::TZemra_Database *d = pinnedDatabase();
+    return d ? d->ViewerIndex() : -1;
+}
+
+void TZemra_Main::pinDatabase(model::TZemra_Database *db)
+{
+    m_pinned = db;
+    refreshPinButton();
+    emit pinChanged();
+    ShowSQL();
+}
+
+void TZemra_Main::releasePin()
+{
+    m_pinned = nullptr;
+    refreshPinButton();
+    emit pinChanged();
+    ShowSQL();
+}
+
+void TZemra_Main::refreshPinButton()
+{
+    const bool pinned = pinnedDatabase() != nullptr;
+    FixToCurrent_K->setText(pinned ? QStringLiteral("Make float") : QStringLiteral("Fix to current"));
+    FixToCurrent_K->setCheckable(true);
+    FixToCurrent_K->setChecked(pinned);
+    FixToCurrent_K->setToolTip(pinned ? QStringLiteral("Compares with %1; click to follow the focus again")
+                                            .arg(TZemra_GridModel::BandCaption(pinnedDatabase()).split(u'\r').first())
+                                      : QStringLiteral("Keep comparing with the focused database"));
+}
+
+void TZemra_Main::FixToCurrent_KClick()
+{
+    if (pinnedDatabase())
+        releasePin();
+    else
+        pinDatabase(database(m_focusedDatabase));
+    Grid->levelView()->setFocus();
+}
+
+model::TZemra_Database *TZemra_Main::commandDatabase(bool forUpdate) const
+{
+    if (forUpdate)
+        if (model::TZemra_Database *p = pinnedDatabase())
+            return p;
+    return database(m_focusedDatabase);
+}
+
+int TZemra_Main::focusedRow() const
+{
+    return Grid->focusedPosition();
+}
+
+model::TZemra_BaseItem *TZemra_Main::focusedItem(int databaseIndex) const
+{
+    return Grid->gridModel()->objectAtPosition(focusedRow(), databaseIndex);
+}
+
+void TZemra_Main::ShowSQL()
+{
+    if (m_operationDepth > 0)
+        return;
+    m_sqlTimer.start();
+}
+
+bool TZemra_Main::screenshotReady() const
+{
+    if (isSqlDisplayPending() || m_operationDepth > 0)
+        return false;
+    for (const auto &gate : m_screenshotGates)
+        if (gate && !gate())
+            return false;
+    return true;
+}
+
+bool TZemra_Main::focusObject(const QString &ownerDotName)
+{
+    const TZemra_GridModel *m = Grid->gridModel();
+    const viewer::RowTable *t = m_viewer->DataSets(0);
+    if (!t)
+        return false;
+    const int dot = ownerDotName.indexOf(u'.');
+    const QString owner = dot >= 0 ? ownerDotName.left(dot) : QString();
+    const QString name = dot >= 0 ? ownerDotName.mid(dot + 1) : ownerDotName;
+    for (int pos : m->childPositions(-1)) {
+        if (name.compare(t->textValue(pos, viewer::iiName), Qt::CaseInsensitive) != 0)
+            continue;
+        if (dot >= 0 && owner.compare(t->textValue(pos, viewer::iiOwner), Qt::CaseInsensitive) != 0)
+            continue;
+        return Grid->focusPosition(pos, true);
+    }
+    return false;
+}
+
+// --- Progress ----------------------------------------------------------------------
+
+bool TZemra_Main::BetweenProcess(const QString &ActionTitle, model::TZemra_BaseItem *Sender,
+                                 const model::TZemra_ItemClass *AType, const QString &ASchema,
+                                 const QStringList &ANames, int AProcessedCount, bool logStop)
+{
+    FProgress->BetweenProcess(ActionTitle, Sender, AType, ASchema, ANames, AProcessedCount);
+    // The window stays disabled while the operation runs, also after a stop.
+    if (isEnabled())
+        setEnabled(false);
+    QCoreApplication::processEvents();
+    const bool stop = FProgress->StopProcess();
+    if (stop) {
+        if (isEnabled())
+            setEnabled(false);
+        if (logStop && !m_stopLogged) {
+            m_stopLogged = true;
+            if (model::TZemra_Database *db = Sender ? Sender->DataBase() : nullptr)
+                db->SQLSaver().Add(QStringLiteral("Process truncated by user!"), db::srsError);
+        }
+    }
+    return stop;
+}
+
+void TZemra_Main::ResetGauge(const QString &ActionTitle, int ACount)
+{
+    FProgress->ResetGauge(ActionTitle, ACount);
+}
+
+void TZemra_Main::beginOperation()
+{
+    if (m_operationDepth++ == 0) {
+        m_stopLogged = false;
+        m_sqlTimer.stop();
+    }
+}
+
+void TZemra_Main::endOperation()
+{
+    if (--m_operationDepth > 0)
+        return;
+    m_operationDepth = 0;
+    FProgress->Finish();
+    setEnabled(true);
+    ShowSQL();
 }
 
 QString TZemra_Main::GetAppVersion()
@@ -262,6 +480,7 @@ QWidget *TZemra_Main::createCommandPanel()
     SaveSnapshotOptions_Cb = new TZemra_SnapshotOptions(Key_P);
     SaveSnapshotOptions_Cb->setObjectName(QStringLiteral("SaveSnapshotOptions_Cb"));
     SaveSnapshotOptions_Cb->setEnabled(false);
+    SaveSnapshotOptions_Cb->setPartialSaveAvailable(true);
     // Wide enough for the longest option and its check box.
     SaveSnapshotOptions_Cb->setFixedWidth(
         SaveSnapshotOptions_Cb->sizeHintForColumn(0) + 2 * SaveSnapshotOptions_Cb->frameWidth() + 4);
@@ -340,7 +559,8 @@ QWidget *TZemra_Main::createInfoPanel()
 
     Grid_P = new QWidget(infoSplit);
     Grid_P->setObjectName(QStringLiteral("Grid_P"));
-    tightColumn(Grid_P)->addWidget(placeholder("Grid", Grid_P));
+    Grid = new TZemra_ObjectGrid(Grid_P);
+    tightColumn(Grid_P)->addWidget(Grid);
 
     SQL_P = new QWidget(infoSplit);
     SQL_P->setObjectName(QStringLiteral("SQL_P"));
@@ -350,6 +570,7 @@ QWidget *TZemra_Main::createInfoPanel()
     sqlSplit->setHandleWidth(3);
     sqlSplit->setChildrenCollapsible(false);
     QFrame *compare = placeholder("Compare_P", sqlSplit);
+    Compare_P = compare;
     compare->setMinimumWidth(400);
     auto *compareColumn = new QVBoxLayout(compare);
     compareColumn->setContentsMargins(2, 2, 2, 2);
@@ -361,6 +582,7 @@ QWidget *TZemra_Main::createInfoPanel()
     compareColumn->addWidget(FixToCurrent_K, 0, Qt::AlignHCenter | Qt::AlignTop);
     compareColumn->addStretch(1);
     QFrame *change = placeholder("Change_P", sqlSplit);
+    Change_P = change;
     change->setMinimumWidth(100);
     sqlSplit->addWidget(compare);
     sqlSplit->addWidget(change);
@@ -416,34 +638,7 @@ void TZemra_Main::LoadSnapshot_AExecute()
 
 bool TZemra_Main::loadSnapshotFile(const QString &fileName)
 {
-    // The progress window reports the load once it exists; the read itself
-    // runs in one piece.
-    bool told = false;
-    const auto onMessage = [this, &told](const QString &text) {
-        told = true;
-        m_prompter->showMessage(this, text);
-    };
-    std::unique_ptr<model::TZemra_BaseItem> root;
-    try {
-        root = model::LoadFromFile(fileName, onMessage);
-    } catch (const model::EZemra_Error &e) {
-        m_prompter->showError(this, e.Message());
-        return false;
-    } catch (const std::exception &e) {
-        m_prompter->showError(this, QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    if (!root || !root->ClassType()->InheritsFrom(&model::TZemra_Database::StaticClass)) {
-        // A refused version has been reported already; anything else that
-        // yields no database would otherwise pass without a word.
-        if (!told)
-            m_prompter->showError(this, QStringLiteral("\"%1\" holds no database. Nothing loaded.")
-                                            .arg(fileName));
-        return false;
-    }
-    std::unique_ptr<model::TZemra_Database> db(static_cast<model::TZemra_Database *>(root.release()));
-    addDatabase(std::move(db));
-    return true;
+    return m_dbInfo->LoadFromFile(fileName);
 }
 
 int TZemra_Main::loadSnapshotFiles(const QStringList &fileNames)
@@ -471,27 +666,213 @@ void TZemra_Main::SaveSnapshot_AExecute()
     saveSnapshotFile(fileName);
 }
 
+// Clears the filtered-out mark of a row's object and its parent, and walks
+// every detail row by the same rules. False when the row was left out.
+bool TZemra_Main::saveWalk(model::TZemra_Database *db, int position, bool onlySelected, int &saved)
+{
+    const TZemra_GridModel *m = Grid->gridModel();
+    model::TZemra_BaseItem *item = m->objectAtPosition(position, db->ViewerIndex());
+    if (!item || item->IsNull())
+        return false;
+    if (onlySelected && item->Selected() != model::Zemra_True)
+        return false;
+    item->SetFiltered(false);
+    if (model::TZemra_BaseItem *parent = item->Parent())
+        parent->SetFiltered(false);
+    ++saved;
+    for (int child : m->childPositions(position))
+        saveWalk(db, child, onlySelected, saved);
+    return true;
+}
+
 bool TZemra_Main::saveSnapshotFile(const QString &fileName)
 {
     model::TZemra_Database *db = database(m_focusedDatabase);
     if (!db)
         return false;
-    // Saving the filtered or selected rows walks the object grid; until the
-    // grid exists the option list keeps "All" checked, so only the whole
-    // tree can be asked for.
-    if (!SaveSnapshotOptions_Cb->isChecked(TZemra_SnapshotOptions::All))
-        return false;
+    const bool all = SaveSnapshotOptions_Cb->isChecked(TZemra_SnapshotOptions::All);
+    const bool onlyFiltered = SaveSnapshotOptions_Cb->isChecked(TZemra_SnapshotOptions::Filtered);
+    const bool onlySelected = SaveSnapshotOptions_Cb->isChecked(TZemra_SnapshotOptions::Selected);
     try {
-        db->SetAllFilteredTo(false);
+        if (all) {
+            db->SetAllFilteredTo(false);
+        } else {
+            db->SetAllFilteredTo(true);
+            const TZemra_GridModel *m = Grid->gridModel();
+            const std::vector<int> rows = onlyFiltered ? m->childPositions(-1) : m->topPositions();
+            int saved = 0;
+            int top = 0;
+            for (int pos : rows)
+                top += saveWalk(db, pos, onlySelected, saved) ? 1 : 0;
+            if (top < 1) {
+                // Nothing is written, and the tree keeps no filtered-out marks.
+                db->SetAllFilteredTo(false);
+                m_prompter->showMessage(this, QStringLiteral("There is no item to save!"));
+                return false;
+            }
+        }
         db->SaveToFile(fileName);
+        db->SetAllFilteredTo(false);
     } catch (const model::EZemra_Error &e) {
+        db->SetAllFilteredTo(false);
         m_prompter->showError(this, e.Message());
         return false;
     } catch (const std::exception &e) {
+        db->SetAllFilteredTo(false);
         m_prompter->showError(this, QString::fromLocal8Bit(e.what()));
         return false;
     }
     return true;
+}
+
+// --- Marks -------------------------------------------------------------------------
+
+void TZemra_Main::SetCheckTo(int position, int databaseIndex, int fieldKind, bool value)
+{
+    const TZemra_GridModel *m = Grid->gridModel();
+    model::TZemra_BaseItem *item = m->objectAtPosition(position, databaseIndex);
+    if (item && !item->IsNull()) {
+        viewer::ChangeValueOf(item, fieldKind, value ? model::Zemra_True : model::Zemra_False);
+        if (SaveSnapshotOptions_Cb->isChecked(TZemra_SnapshotOptions::All))
+            SaveSnapshotOptions_Cb->setChecked(TZemra_SnapshotOptions::All, false);
+    }
+    // Every detail row follows, shown or not.
+    for (int child : m->childPositions(position))
+        SetCheckTo(child, databaseIndex, fieldKind, value);
+}
+
+void TZemra_Main::markCellPressed(const QModelIndex &index)
+{
+    TZemra_GridModel *m = Grid->gridModel();
+    const auto &cols = m->gridColumns();
+    if (!index.isValid() || index.column() >= int(cols.size()))
+        return;
+    const TZemra_GridColumn &c = cols[size_t(index.column())];
+    const int pos = m->positionOf(index);
+    if (c.database == 0 && c.fieldKind == viewer::iiSelected && m->levelOf(index) == 1) {
+        // The mark of the clicked row, set the other way on every selected
+        // level-1 row when the clicked row is one of them; the rows stay selected.
+        std::vector<int> rows = Grid->selectedPositions();
+        if (std::find(rows.begin(), rows.end(), pos) == rows.end()) {
+            rows = {pos};
+            Grid->selectPositions(rows);
+        }
+        const model::TZemra_BaseItem *item = m->objectAtPosition(pos, 0);
+        if (!item || item->IsNull())
+            return;
+        const bool value = item->Selected() != model::Zemra_True;
+        try {
+            for (int r : rows)
+                if (m->objectAtPosition(r, 0) && m->levelOf(m->indexOfPosition(r)) == 1)
+                    SetCheckTo(r, 0, viewer::iiSelected, value);
+        } catch (const model::EZemra_Error &e) {
+            m_prompter->showError(this, e.Message());
+        }
+    } else if (c.database == 0 && c.fieldKind == viewer::iiIsFactory) {
+        model::TZemra_BaseItem *item = m->objectAtPosition(pos, 0);
+        if (item && !item->IsNull()) {
+            const QString next = item->IsFactory() == model::Zemra_False ? model::Zemra_True : model::Zemra_False;
+            try {
+                viewer::ChangeValueOf(item, viewer::iiIsFactory, next);
+            } catch (const model::EZemra_Error &e) {
+                m_prompter->showError(this, e.Message());
+            }
+        }
+    }
+    ShowSQL();
+}
+
+void TZemra_Main::CheckAllRecords(TCheckFun AFun)
+{
+    TZemra_GridModel *m = Grid->gridModel();
+    const QModelIndex focus = Grid->focusedIndex();
+    if (!focus.isValid() || m->levelOf(focus) != 1)
+        return;
+    const auto &cols = m->gridColumns();
+    const TZemra_GridColumn &c = cols[size_t(focus.column())];
+    if (!c.checkBox || c.database < 0)
+        return;
+    try {
+        for (int pos : m->childPositions(-1)) {
+            const model::TZemra_BaseItem *item = m->objectAtPosition(pos, c.database);
+            if (!item || item->IsNull())
+                continue;
+            bool value = AFun == cfSelect;
+            if (AFun == cfToggle)
+                value = m->cellText(pos, focus.column()) != model::Zemra_True;
+            SetCheckTo(pos, c.database, c.fieldKind, value);
+        }
+    } catch (const model::EZemra_Error &e) {
+        m_prompter->showError(this, e.Message());
+    }
+    Grid->levelView()->viewport()->update();
+    ShowSQL();
+}
+
+// --- Grid events -------------------------------------------------------------------
+
+void TZemra_Main::onBandClicked(int band)
+{
+    const TZemra_GridModel *m = Grid->gridModel();
+    if (band < 0 || band >= int(m->bands().size()) || band == m->bandOfColumn(Grid->focusedColumn()))
+        return;
+    const TZemra_GridBand &b = m->bands()[size_t(band)];
+    int column = -1;
+    if (b.database >= 0) {
+        column = m->columnOf(b.database, viewer::iiEquality);
+        if (column < 0)
+            column = m->columnOf(b.database, viewer::iiIsFactory);
+    } else if (b.columnCount > 0) {
+        column = b.firstColumn;
+    }
+    if (column < 0)
+        return;
+    Grid->focusColumn(column);
+    const int pos = Grid->focusedPosition();
+    if (pos >= 0)
+        Grid->selectPositions({pos});
+}
+
+void TZemra_Main::createGridPopupMenu()
+{
+    PopupMenu_Main = new QMenu(this);
+    PopupMenu_Main->setObjectName(QStringLiteral("PopupMenu_Main"));
+    auto *inverted = PopupMenu_Main->addAction(QStringLiteral("Inverted All"));
+    auto *selectAll = PopupMenu_Main->addAction(QStringLiteral("Select All"));
+    auto *unselectAll = PopupMenu_Main->addAction(QStringLiteral("Unselect All"));
+    connect(inverted, &QAction::triggered, MarkInvertedSelection_A, &QAction::trigger);
+    connect(selectAll, &QAction::triggered, MarkSelectedAll_A, &QAction::trigger);
+    connect(unselectAll, &QAction::triggered, MarkUnselectedAll_A, &QAction::trigger);
+    PopupMenu_Main->addAction(SetAsSelected_A);
+    PopupMenu_Main->addAction(SetAsUnselected_A);
+    PopupMenu_Main->addSeparator();
+    PopupMenu_Main->addAction(LoadDatabase_A);
+    PopupMenu_Main->addAction(CreateDatabase_A);
+    PopupMenu_Main->addSeparator();
+    QMenu *types = PopupMenu_Main->addMenu(QStringLiteral("Type Scripts"));
+    types->setObjectName(QStringLiteral("TypeScripts_M"));
+    types->addAction(BeforeTypeDrop_A);
+    types->addAction(AfterTypeDrop_A);
+    types->addSeparator();
+    types->addAction(BeforeTypeCreate_A);
+    types->addAction(AfterTypeCreate_A);
+    types->addSeparator();
+    types->addAction(BeforeTypeChange_A);
+    types->addAction(AfterTypeChange_A);
+    connect(PopupMenu_Main, &QMenu::aboutToShow, this, [this, inverted, selectAll, unselectAll] {
+        const bool level1 = Grid->focusedLevel() == 1;
+        inverted->setEnabled(level1);
+        selectAll->setEnabled(level1);
+        unselectAll->setEnabled(level1);
+    });
+    connect(MarkSelectedAll_A, &QAction::triggered, this, [this] { CheckAllRecords(cfSelect); });
+    connect(MarkUnselectedAll_A, &QAction::triggered, this, [this] { CheckAllRecords(cfUnSelect); });
+    connect(MarkInvertedSelection_A, &QAction::triggered, this, [this] { CheckAllRecords(cfToggle); });
+}
+
+void TZemra_Main::showPopup(const QPoint &globalPos)
+{
+    PopupMenu_Main->popup(globalPos);
 }
 
 bool TZemra_Main::ruleState(const QAction *action) const
@@ -526,13 +907,16 @@ void TZemra_Main::applyEnablingRules(int viewerIndex, bool isSnapshot)
 void TZemra_Main::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (!(windowState() & Qt::WindowMaximized))
+}
+
+void TZemra_Main::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Maximised when first shown; later the user decides.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        if (m_maximizeOnFirstShow)
             setWindowState(windowState() | Qt::WindowMaximized);
-        if (!m_activatedOnce) {
-            m_activatedOnce = true;
-            // The viewer model and the compare area's first layout go here.
-        }
     }
 }
 

@@ -184,7 +184,7 @@ private slots:
         QTest::newRow("index-like, all") << catalog::BaseIndexSQL(t, s, {}) << kIndexQuery;
         QTest::newRow("primary key")
             << catalog::PrimaryKeySQL(t, s, names)
-            << kIndexQuery + " and i.name in('a','b''c')"
+            << kIndexQuery + " and i.name in(N'a',N'b''c')"
                              " And( i.Name in( Select Name From SysObjects o Where o.parent_obj = @t_Id And o.xtype "
                              "in ('PK')))";
         QTest::newRow("indexes")
@@ -197,13 +197,13 @@ private slots:
             "      join sysobjects t On d.Parent_Obj = t.id"
             "      join syscolumns c On c.cdefault = d.id"
             "      join dbo.syscomments cc On cc.id = d.id"
-            "   And t.XType = 'U' And t.Name = 'Ord]er''s'"
-            " Where d.XType = 'D' And user_name(d.uid) = 'sa''les'";
+            "   And t.XType = 'U' And t.Name = N'Ord]er''s'"
+            " Where d.XType = 'D' And user_name(d.uid) = N'sa''les'";
         QTest::newRow("default constraints") << catalog::ConstraintDefaultsSQL(t, s, {})
                                              << defaults + " Order By FetchedSchema, d.id, cc.ColId";
         QTest::newRow("default constraints by name")
             << catalog::ConstraintDefaultsSQL(t, s, names)
-            << defaults + " And d.Name in('a','b''c') Order By FetchedSchema, d.id, cc.ColId";
+            << defaults + " And d.Name in(N'a',N'b''c') Order By FetchedSchema, d.id, cc.ColId";
         const QString checks =
             " Select c_obj.name, com.colid, Table_Name = t_obj.Name, Table_Schema = user_name(t_obj.uid), [Text] = "
             "com.text"
@@ -213,12 +213,12 @@ private slots:
             " From"
             "   sysobjects c_obj Join syscomments com On c_obj.id = com.id and c_obj.xtype = 'C'"
             "   Join sysobjects t_obj On c_obj.Parent_Obj = t_obj.id"
-            " Where t_obj.Name = 'Ord]er''s'"
-            "   And user_name(t_obj.uid) = 'sa''les'";
+            " Where t_obj.Name = N'Ord]er''s'"
+            "   And user_name(t_obj.uid) = N'sa''les'";
         QTest::newRow("checks") << catalog::ConstraintChecksSQL(t, s, {})
                                 << checks + " Order By Table_Schema, c_obj.id, com.ColId";
         QTest::newRow("checks by name") << catalog::ConstraintChecksSQL(t, s, names)
-                                        << checks + " and c_obj.name in('a','b''c') Order By Table_Schema, c_obj.id, "
+                                        << checks + " and c_obj.name in(N'a',N'b''c') Order By Table_Schema, c_obj.id, "
                                                     "com.ColId";
         const QString call = " exec sp_MStablerefs N'[sa''les].[Ord]]er''s]', N'actualtables', N'both', null";
         QTest::newRow("foreign keys") << catalog::ForeignKeysSQL(t, s, {}, false)
@@ -228,7 +228,7 @@ private slots:
             << catalog::ForeignKeysSQL("Orders", "dbo", names, true)
             << kForeignKeyHead
                    + " exec sp_MStablerefs N'dbo.Orders', N'actualtables', N'both', null"
-                     " Select Res = Count(*) From #Sp_MsTableRef Where [Constraint] in('a','b''c')"
+                     " Select Res = Count(*) From #Sp_MsTableRef Where [Constraint] in(N'a',N'b''c')"
                      " DROP TABLE #Sp_MsTableRef";
     }
     void queries()

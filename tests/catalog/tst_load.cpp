@@ -380,7 +380,7 @@ void TestLoad::countQueryKeepsDeclarationsInFront_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("declarations");
-    const QString owner = QStringLiteral(" Declare @Owner nVarChar(500) Set @Owner = 'o''select x'");
+    const QString owner = QStringLiteral(" Declare @Owner nVarChar(500) Set @Owner = N'o''select x'");
     QTest::newRow("views") << ViewsSQL({}, QStringLiteral("o'select x")) << owner;
     QTest::newRow("procedures") << ProceduresSQL({}, QStringLiteral("o'select x")) << owner;
     QTest::newRow("triggers") << TriggersSQL({}, QStringLiteral("o'select x")) << owner;

@@ -127,20 +127,20 @@ void ProgrammablesTest::queries_data()
     const QStringList none;
     const QStringList names{"vA", "it's"};
 
-    QTest::newRow("view") << "view" << none << QString() << ViewQuery("''");
+    QTest::newRow("view") << "view" << none << QString() << ViewQuery("N''");
     QTest::newRow("view, names, owner")
-        << "view" << names << "o'wn" << ViewQuery("'o''wn'", "   And o.name in('vA','it''s')   And u.name = @Owner");
-    QTest::newRow("procedure") << "procedure" << none << QString() << ProcedureQuery("''");
+        << "view" << names << "o'wn" << ViewQuery("N'o''wn'", "   And o.name in(N'vA',N'it''s')   And u.name = @Owner");
+    QTest::newRow("procedure") << "procedure" << none << QString() << ProcedureQuery("N''");
     QTest::newRow("procedure, names, owner")
         << "procedure" << names << "o'wn"
-        << ProcedureQuery("'o''wn'", " and d.name in('vA','it''s') and user_name(d.uid) = 'o''wn'");
-    QTest::newRow("trigger") << "trigger" << none << QString() << TriggerQuery("''");
+        << ProcedureQuery("N'o''wn'", " and d.name in(N'vA',N'it''s') and user_name(d.uid) = N'o''wn'");
+    QTest::newRow("trigger") << "trigger" << none << QString() << TriggerQuery("N''");
     QTest::newRow("trigger, owner") << "trigger" << none << "dbo"
-                                    << TriggerQuery("'dbo'", " and user_name(d.uid) = 'dbo'");
+                                    << TriggerQuery("N'dbo'", " and user_name(d.uid) = N'dbo'");
     QTest::newRow("function") << "function" << none << QString() << FunctionQuery();
     QTest::newRow("function, names, owner")
         << "function" << names << "o'wn"
-        << FunctionQuery(" AND o.name in('vA','it''s')\r\n AND USER_NAME(o.uid) = 'o''wn'\r\n");
+        << FunctionQuery(" AND o.name in(N'vA',N'it''s')\r\n AND USER_NAME(o.uid) = N'o''wn'\r\n");
 }
 
 void ProgrammablesTest::queries()
@@ -160,7 +160,7 @@ void ProgrammablesTest::procedureInPiecesWithSettings()
 {
     ProgDb f(false);
     // Rows arrive out of piece order; the reader sorts on the client.
-    f.Server.On(ProcedureQuery("''"))
+    f.Server.On(ProcedureQuery("N''"))
         .Returns(kProcFields, {{"pTotal", 12, 2, "dbo", 1, 0, "SELECT 1 "},
                                {"pOther", 30, 1, "dbo", 0, 1, "CREATE PROCEDURE pOther AS SELECT 2"},
                                {"PTOTAL", 12, 3, "dbo", 1, 0, "FROM t"},
@@ -178,7 +178,7 @@ void ProgrammablesTest::procedureInPiecesWithSettings()
     QCOMPARE(other->QuotedIdentifier(), false);
     QCOMPARE(other->AnsiNulls(), true);
     QVERIFY(!total->IsAuxiliary());
-    QCOMPARE(f.Server.Statements(), QStringList{ProcedureQuery("''")});
+    QCOMPARE(f.Server.Statements(), QStringList{ProcedureQuery("N''")});
 }
 
 void ProgrammablesTest::batchesKeepTheirOwnersRows()
@@ -186,7 +186,7 @@ void ProgrammablesTest::batchesKeepTheirOwnersRows()
     // Two owners hold a view of one name: each batch yields its own.
     ProgDb f(false);
     const QString fields = QStringLiteral("Name,id,text,Owner,QuotedIdentifier,AnsiNulls,ColId");
-    f.Server.On(ViewQuery("''")).Returns(fields, {{"vSales", 5, "CREATE VIEW dbo.vSales AS SELECT 1", "dbo", 1, 1, 1},
+    f.Server.On(ViewQuery("N''")).Returns(fields, {{"vSales", 5, "CREATE VIEW dbo.vSales AS SELECT 1", "dbo", 1, 1, 1},
                                                    {"vSales", 8, "CREATE VIEW sales.vSales ", "sales", 1, 1, 1},
                                                    {"vSales", 8, "AS SELECT 2", "sales", 1, 1, 2}});
     f.Db->SetSchema("sales");
@@ -204,7 +204,7 @@ void ProgrammablesTest::batchesKeepTheirOwnersRows()
 void ProgrammablesTest::viewsStoreTheirDropText()
 {
     ProgDb f(false);
-    f.Server.On(ViewQuery("''")).Returns("Name,id,text,Owner,QuotedIdentifier,AnsiNulls,ColId",
+    f.Server.On(ViewQuery("N''")).Returns("Name,id,text,Owner,QuotedIdentifier,AnsiNulls,ColId",
                                          {{"v]'x", 5, "CREATE VIEW v AS SELECT 1", "dbo", QVariant(), 1, 1}});
     TZemra_ItemList items = Reader(&TZemra_View::StaticClass).FetchAll({}, f.Db.get());
     QCOMPARE(items.size(), size_t(1));
@@ -236,7 +236,7 @@ void ProgrammablesTest::triggersFindTheirTables()
     auto *orders = f.Add<TZemra_Table>("Orders", "dbo");
     f.Add<TZemra_Table>("Lines", "sales"); // another owner's table
     f.Db->SetSchema("dbo");
-    const QString q = TriggerQuery("'dbo'", " and user_name(d.uid) = 'dbo'");
+    const QString q = TriggerQuery("N'dbo'", " and user_name(d.uid) = N'dbo'");
     f.Server.On(q).Returns(kProcFields + ",ParentName",
                            {{"trOrders", 3, 1, "dbo", QVariant(), QVariant(), "CREATE TRIGGER trOrders ON Orders ",
                              "orders"},
@@ -260,7 +260,7 @@ void ProgrammablesTest::triggersFindTheirTables()
 void ProgrammablesTest::functionsSortByIdAndPassNames()
 {
     ProgDb f(false);
-    const QString q = FunctionQuery(" AND o.name in('fA','fB')\r\n");
+    const QString q = FunctionQuery(" AND o.name in(N'fA',N'fB')\r\n");
     const QString fields = "QuotedIdentifier,AnsiNulls,ROUTINE_DEFINITION,ROUTINE_SCHEMA,ROUTINE_NAME,id,colid";
     f.Server.On(q).Returns(fields, {{1, 1, "RETURNS int AS BEGIN RETURN 2 END", "dbo", "fB", 9, 2},
                                     {1, 1, "CREATE FUNCTION fA() RETURNS int AS BEGIN RETURN 1 END", "dbo", "fA", 11, 1},
@@ -293,8 +293,8 @@ void ProgrammablesTest::dropStatements_data()
                               << " IF EXISTS (SELECT name FROM sysobjects WHERE id = object_id(N'[o''wn].[f]]1]') AND "
                                  "xtype in (N'FN', N'IF', N'TF')) DROP function [o'wn].[f]]1]";
     QTest::newRow("trigger") << "trigger" << "tr'A" << "sa'les"
-                             << " IF EXISTS (SELECT name FROM sysobjects WHERE name = 'tr''A' AND User_Name(uid) = "
-                                "'sa''les' AND type = 'TR')\r\n   DROP TRIGGER [sa'les].[tr'A]";
+                             << " IF EXISTS (SELECT name FROM sysobjects WHERE name = N'tr''A' AND User_Name(uid) = "
+                                "N'sa''les' AND type = 'TR')\r\n   DROP TRIGGER [sa'les].[tr'A]";
 }
 
 void ProgrammablesTest::dropStatements()

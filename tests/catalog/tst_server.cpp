@@ -249,7 +249,7 @@ private slots:
                                          "  SELECT @Id = dbid FROM master.dbo.sysdatabases\r\n"
                                          "  WHERE name = @Name\r\nEND\r\nSELECT Name = @Name\r\n"));
         QCOMPARE(sent[2], QStringLiteral(" declare @idx int, @Owner sysname, @Name sysname, @NewName nvarchar(520)"
-                                         " set @Owner = 'dbo' set @Name = 'it''s'"
+                                         " set @Owner = N'dbo' set @Name = N'it''s'"
                                          " set @NewName = QuoteName(@Owner) + '.' + QuoteName(@Name) set @idx = 0"
                                          " while(isNull(object_id(@NewName),0) <> 0)"
                                          "   select @idx = @idx + 1, @NewName = QuoteName(@Owner) + '.' + QuoteName(@Name + '_' + Cast(@idx as varchar(40)))"

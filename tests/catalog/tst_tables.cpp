@@ -29,16 +29,16 @@ namespace {
 const QString kColumnsHead = QStringLiteral(
     " Select Text = cc.Text"
     " , Rule_FullName = user_name(r.uid) + N'.' + r.name"
-    " , NotForReplication = COLUMNPROPERTY( OBJECT_ID('[' +t.Table_Schema +"
-    "   '].[' + t.Table_Name+ ']'), c.Column_Name, 'IsIdNotForRepl')"
-    " , IsRowGuid = COLUMNPROPERTY( OBJECT_ID('[' +t.Table_Schema +"
-    "   '].[' + t.Table_Name+ ']'), c.Column_Name, 'IsRowGuidCol')"
-    " , IDENT_INCR = COLUMNPROPERTY( OBJECT_ID('[' +t.Table_Schema +"
-    "   '].[' + t.Table_Name+ ']'), c.Column_Name, 'IsIdentity')*"
-    "   IDENT_INCR(t.Table_Schema + '.' + t.Table_Name)"
-    " , IDENT_SEED = COLUMNPROPERTY( OBJECT_ID('[' +t.Table_Schema +"
-    "   '].[' + t.Table_Name+ ']'), c.Column_Name, 'IsIdentity')*"
-    "   IDENT_SEED(t.Table_Schema + '.' + t.Table_Name)"
+    " , NotForReplication = COLUMNPROPERTY( OBJECT_ID(QuoteName(t.Table_Schema) +"
+    "   N'.' + QuoteName(t.Table_Name)), c.Column_Name, 'IsIdNotForRepl')"
+    " , IsRowGuid = COLUMNPROPERTY( OBJECT_ID(QuoteName(t.Table_Schema) +"
+    "   N'.' + QuoteName(t.Table_Name)), c.Column_Name, 'IsRowGuidCol')"
+    " , IDENT_INCR = COLUMNPROPERTY( OBJECT_ID(QuoteName(t.Table_Schema) +"
+    "   N'.' + QuoteName(t.Table_Name)), c.Column_Name, 'IsIdentity')*"
+    "   IDENT_INCR(QuoteName(t.Table_Schema) + N'.' + QuoteName(t.Table_Name))"
+    " , IDENT_SEED = COLUMNPROPERTY( OBJECT_ID(QuoteName(t.Table_Schema) +"
+    "   N'.' + QuoteName(t.Table_Name)), c.Column_Name, 'IsIdentity')*"
+    "   IDENT_SEED(QuoteName(t.Table_Schema) + N'.' + QuoteName(t.Table_Name))"
     " , Collation = sc.Collation"
     " , DefaultName = CASE WHEN (OBJECTPROPERTY(sc.cdefault, N'IsDefaultCnst') <> 0) THEN NULL ELSE USER_NAME(d.uid) + "
     "N'.' + d.name END"
@@ -46,13 +46,13 @@ const QString kColumnsHead = QStringLiteral(
     " From INFORMATION_SCHEMA.Columns c Join INFORMATION_SCHEMA.Tables t On"
     "      t.Table_Type = 'BASE TABLE' And c.TABLE_CATALOG = t.TABLE_CATALOG"
     "      And c.TABLE_SCHEMA = t.TABLE_SCHEMA And c.TABLE_NAME = t.TABLE_NAME"
-    "      And OBJECTPROPERTY(OBJECT_ID('[' +t.TABLE_SCHEMA+'].['+t.TABLE_NAME+ ']'), 'IsSystemTable') = 0"
-    "      And OBJECTPROPERTY(OBJECT_ID('[' +t.TABLE_SCHEMA+'].['+t.TABLE_NAME+ ']'), 'IsMSShipped') = 0"
-    "    Join syscolumns sc on OBJECT_ID('[' +t.Table_Schema + '].[' + t.Table_Name+ ']') = sc.id And sc.Name = "
+    "      And OBJECTPROPERTY(OBJECT_ID(QuoteName(t.TABLE_SCHEMA) + N'.' + QuoteName(t.TABLE_NAME)), 'IsSystemTable') = 0"
+    "      And OBJECTPROPERTY(OBJECT_ID(QuoteName(t.TABLE_SCHEMA) + N'.' + QuoteName(t.TABLE_NAME)), 'IsMSShipped') = 0"
+    "    Join syscolumns sc on OBJECT_ID(QuoteName(t.Table_Schema) + N'.' + QuoteName(t.Table_Name)) = sc.id And sc.Name = "
     "c.Column_Name"
     "    left outer Join sysobjects d on d.id = sc.cdefault"
     "    left outer join sysobjects r on r.id = sc.domain"
-    "    left outer join syscomments cc on OBJECT_ID('[' +t.Table_Schema   + '].[' + t.Table_Name+ ']') = cc.id And "
+    "    left outer join syscomments cc on OBJECT_ID(QuoteName(t.Table_Schema) + N'.' + QuoteName(t.Table_Name)) = cc.id And "
     "sc.colid = cc.number");
 
 QList<QVariantList> Rows(const QString &ATable, const QList<ColumnRow> &AColumns)
@@ -89,6 +89,84 @@ QList<ColumnRow> SampleColumns()
     return {id, notes, price, total1, total2, code, rowId, odd, lost, blob};
 }
 
+// The value of a name expression of the column query for a table: string
+// literals, QuoteName() and the table's schema and name columns joined by
+// "+". Empty when a term is not understood.
+QString EvalNameExpression(const QString &AExpr, const QString &ASchema, const QString &AName)
+{
+    auto column = [&](const QString &ATerm) -> QString {
+        const QString t = ATerm.trimmed().toLower();
+        return t == QLatin1String("t.table_schema") ? ASchema : t == QLatin1String("t.table_name") ? AName : QString();
+    };
+    QString r;
+    QString term;
+    bool inQuote = false;
+    const QString expr = AExpr + u'+';
+    for (qsizetype i = 0; i < expr.size(); ++i) {
+        const QChar c = expr[i];
+        if (c == u'\'')
+            inQuote = !inQuote;
+        if (c != u'+' || inQuote) {
+            term += c;
+            continue;
+        }
+        const QString t = term.trimmed();
+        term.clear();
+        static const QRegularExpression literal(QStringLiteral("^N?'((?:[^']|'')*)'$"));
+        static const QRegularExpression quoted(QStringLiteral("^QuoteName\\((.*)\\)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = literal.match(t); m.hasMatch())
+            r += m.captured(1).replace(QLatin1String("''"), QLatin1String("'"));
+        else if (const auto q = quoted.match(t); q.hasMatch() && !column(q.captured(1)).isEmpty())
+            r += u'[' + column(q.captured(1)).replace(u']', QLatin1String("]]")) + u']';
+        else if (!column(t).isEmpty())
+            r += column(t);
+        else
+            return QString();
+    }
+    return r;
+}
+
+// The parts of a name as the server reads it: bracketed or regular
+// identifiers between full stops; empty when it is not a valid name.
+QStringList NameParts(const QString &AName)
+{
+    QStringList parts;
+    qsizetype i = 0;
+    while (i <= AName.size()) {
+        QString part;
+        if (i < AName.size() && AName[i] == u'[') {
+            ++i;
+            for (;; ++i) {
+                if (i >= AName.size())
+                    return {};
+                if (AName[i] == u']') {
+                    if (i + 1 < AName.size() && AName[i + 1] == u']') {
+                        part += u']';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                part += AName[i];
+            }
+        } else {
+            while (i < AName.size() && (AName[i].isLetterOrNumber() || AName[i] == u'_'))
+                part += AName[i++];
+            if (part.isEmpty())
+                return {};
+        }
+        parts << part;
+        if (i == AName.size())
+            return parts;
+        if (AName[i] != u'.')
+            return {};
+        ++i;
+    }
+    return parts;
+}
+
 } // namespace
 
 class TestTables : public QObject
@@ -118,12 +196,12 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("tail");
         QTest::newRow("all columns") << "Orders" << "dbo" << QStringList()
-                                     << " Where t.TABLE_NAME = 'Orders' And t.TABLE_SCHEMA = 'dbo'"
+                                     << " Where t.TABLE_NAME = N'Orders' And t.TABLE_SCHEMA = N'dbo'"
                                         " order by ORDINAL_POSITION, cc.ColId";
         QTest::newRow("quotes and a name list")
             << "O'Brien]s" << "sa'les" << QStringList{"a", "b'c"}
-            << " Where t.TABLE_NAME = 'O''Brien]s' And t.TABLE_SCHEMA = 'sa''les'"
-               " And c.Column_Name in('a','b''c') order by ORDINAL_POSITION, cc.ColId";
+            << " Where t.TABLE_NAME = N'O''Brien]s' And t.TABLE_SCHEMA = N'sa''les'"
+               " And c.Column_Name in(N'a',N'b''c') order by ORDINAL_POSITION, cc.ColId";
     }
     void columnsQuery()
     {
@@ -137,12 +215,46 @@ private slots:
         QCOMPARE(r->SQL_FetchAllOfTable(table, schema, names), kColumnsHead + tail);
     }
 
+    // Every object name the query builds from a table's schema and name
+    // reads back as that table, whatever characters the names hold.
+    void columnsQueryNamesTheTable_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("plain") << "dbo" << "Orders";
+        QTest::newRow("closing bracket") << "dbo" << "Ord]ers";
+        QTest::newRow("quote, blank, full stop") << "o'wn" << "Order's no.1";
+        QTest::newRow("non-Latin letters") << QString::fromUtf8("продажи") << QString::fromUtf8("Zähler Ω");
+    }
+    void columnsQueryNamesTheTable()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        const QString sql = catalog::ColumnsSQL(table, schema, {});
+        static const QRegularExpression call(QStringLiteral("\\b(OBJECT_ID|IDENT_INCR|IDENT_SEED)\\("),
+                                             QRegularExpression::CaseInsensitiveOption);
+        int seen = 0;
+        for (auto it = call.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            qsizetype end = m.capturedEnd();
+            for (int depth = 1; end < sql.size() && depth > 0; ++end)
+                depth += sql[end] == u'(' ? 1 : sql[end] == u')' ? -1 : 0;
+            const QString expr = sql.mid(m.capturedEnd(), end - 1 - m.capturedEnd());
+            if (!expr.contains(QLatin1String("t."), Qt::CaseInsensitive))
+                continue;
+            ++seen;
+            const QString name = EvalNameExpression(expr, schema, table);
+            QCOMPARE(NameParts(name), (QStringList{schema, table}));
+        }
+        QVERIFY(seen > 0);
+    }
+
     void columnsCounted()
     {
         CatalogDb db;
         // The count drops the trailing ORDER BY, keeping the blank before it.
         db.Server.On(" Select Res = Count(*) From (" + kColumnsHead
-                     + " Where t.TABLE_NAME = 'T' And t.TABLE_SCHEMA = 'dbo' ) a")
+                     + " Where t.TABLE_NAME = N'T' And t.TABLE_SCHEMA = N'dbo' ) a")
             .Returns("Res", {{4}});
         QCOMPARE(catalog::Count_FetchAllOfTable(catalog::ColumnReader, "T", {}, db.Db.get(), "dbo"), 4);
     }

@@ -81,17 +81,17 @@ void TypesTest::queries_data()
     QTest::newRow("defaults, names and owner")
         << "default" << QStringList{"dfZero", "it's"} << "o'ne"
         << QString(kDefaultsQuery).replace(" Order By",
-                                           " and o.name in('dfZero','it''s') and user_name(o.uid) = 'o''ne' Order By");
+                                           " and o.name in(N'dfZero',N'it''s') and user_name(o.uid) = N'o''ne' Order By");
     QTest::newRow("rules, all") << "rule" << none << QString() << kRulesQuery;
     QTest::newRow("rules, names and owner")
         << "rule" << QStringList{"rPositive"} << "dbo"
-        << QString(kRulesQuery).replace(" Order By", " and s.name in('rPositive') and user_name(s.uid) = 'dbo' Order By");
+        << QString(kRulesQuery).replace(" Order By", " and s.name in(N'rPositive') and user_name(s.uid) = N'dbo' Order By");
     QTest::newRow("types, all") << "type" << none << QString() << kTypesQuery;
     QTest::newRow("types, names") << "type" << QStringList{"Phone", "Fax"} << QString()
-                                  << kTypesQuery + " Where DOMAIN_NAME in('Phone','Fax')";
-    QTest::newRow("types, owner") << "type" << none << "sales" << kTypesQuery + " Where DOMAIN_SCHEMA = 'sales'";
+                                  << kTypesQuery + " Where DOMAIN_NAME in(N'Phone',N'Fax')";
+    QTest::newRow("types, owner") << "type" << none << "sales" << kTypesQuery + " Where DOMAIN_SCHEMA = N'sales'";
     QTest::newRow("types, both") << "type" << QStringList{"Phone"} << "sales"
-                                 << kTypesQuery + " Where DOMAIN_NAME in('Phone') And DOMAIN_SCHEMA = 'sales'";
+                                 << kTypesQuery + " Where DOMAIN_NAME in(N'Phone') And DOMAIN_SCHEMA = N'sales'";
 }
 
 void TypesTest::queries()

@@ -56,7 +56,7 @@ void TestUpdateSources::snapshotDoNotUpdateListKeepsTable()
     server.OnContains("Select Err = @@Error, Name = @FnName").Returns("Err, Name", {{0, "fnUpdater_GetNewName"}});
     server.OnContains("Having Count(*) > 1").Returns("C", {{0}});
     // The snapshot's procedure asked again on the live base, under a free name.
-    server.OnContains("set @Name = 'spAux_DoNotUpdate_1'").Returns("Name", {{"spAux_DoNotUpdate_1_1"}});
+    server.OnContains("set @Name = N'spAux_DoNotUpdate_1'").Returns("Name", {{"spAux_DoNotUpdate_1_1"}});
     server.On("Exec [dbo].[spAux_DoNotUpdate_1_1]").Returns("Owner, Name, Column", {{"dbo", "K", ""}});
 
     zemra::viewer::TZemra_ViewerInfo viewer;

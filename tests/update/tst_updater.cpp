@@ -138,7 +138,7 @@ void AddRichParts(Trees &t)
 // The answers the richer pair needs besides the basics.
 void RichAnswers(FakeServer &AServer)
 {
-    AServer.OnContains("set @Name = 'R_Diff'").Returns("Name", {{"R_Diff_1"}});
+    AServer.OnContains("set @Name = N'R_Diff'").Returns("Name", {{"R_Diff_1"}});
     AServer.OnMatch("^Exec __Updater__").Returns("M", {{QString()}});
     AServer.OnContains("Select Res = @Res").Returns("Res", {{0}});
 }
@@ -229,7 +229,7 @@ void TestUpdater::wholeRun()
 {
     FakeServer server;
     ServerBasics(server);
-    server.OnContains("set @Name = 'spAux_DoBeforeUpdate_1'").Returns("Name", {{"spAux_DoBeforeUpdate_1"}});
+    server.OnContains("set @Name = N'spAux_DoBeforeUpdate_1'").Returns("Name", {{"spAux_DoBeforeUpdate_1"}});
     server.OnContains("Where [IsUser] = 1 And [Type] = 'Message'").Returns("Id, Type, Value, IsUser",
                                                                           {{4, "Message", "Prices checked", true}});
     Trees t;
@@ -479,9 +479,9 @@ void TestUpdater::collidingObjectsTakeFreeNames()
     FakeServer server;
     ServerBasics(server);
     RichAnswers(server);
-    server.OnContains("set @Name = 'Archive'").Returns("Name", {{"Archive_1"}});
-    server.OnContains("('dbo', 'PK_Orders')").Returns("Name", {{"PK_Orders_2"}});
-    server.OnContains("('dbo', 'PK_Archive')").Returns("Name", {{"PK_Archive_1"}});
+    server.OnContains("set @Name = N'Archive'").Returns("Name", {{"Archive_1"}});
+    server.OnContains("(N'dbo', N'PK_Orders')").Returns("Name", {{"PK_Orders_2"}});
+    server.OnContains("(N'dbo', N'PK_Archive')").Returns("Name", {{"PK_Archive_1"}});
     Trees t;
     AddRichParts(t);
     TZemra_Table *archive = AddTable(t.Base.get(), QStringLiteral("Archive"));
@@ -592,8 +592,8 @@ void TestUpdater::duplicateKeyIsLogged()
 void TestUpdater::renameItem()
 {
     FakeServer server;
-    server.OnContains("set @Name = 'Price'").Returns("Name", {{"Price_1"}});
-    server.OnContains("set @Name = 'Price_11'").Returns("Name", {{"Price_11"}});
+    server.OnContains("set @Name = N'Price'").Returns("Name", {{"Price_1"}});
+    server.OnContains("set @Name = N'Price_11'").Returns("Name", {{"Price_11"}});
     Trees t;
     auto rule = TZemra_Rule::Create(QStringLiteral("Price"), QStringLiteral("dbo"), QString());
     rule->SetSQL_Create(QStringLiteral("CREATE RULE [dbo].[price] AS @price > 0 -- price"));
@@ -617,7 +617,7 @@ void TestUpdater::renameItem()
 void TestUpdater::changeExistedNotEqualNames()
 {
     FakeServer server;
-    server.OnMatch("set @Name = '([A-Za-z]+)'").Returns("Name", {{"Moved"}});
+    server.OnMatch("set @Name = N'([A-Za-z]+)'").Returns("Name", {{"Moved"}});
     server.OnContains("sp_rename N'[dbo].[Gone]'").Fails("Either the parameter @objname is ambiguous.");
     Trees t;
     TZemra_BaseItem *baseRules = t.Base->Items(1);

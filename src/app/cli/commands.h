@@ -33,6 +33,9 @@ int cmdSnapshot(const QStringList &args);
 int cmdScript(const QStringList &args);
 int cmdUpdate(const QStringList &args);
 int cmdExport(const QStringList &args);
+int cmdReport(const QStringList &args);
 int cmdConnections(const QStringList &args);
+int cmdCreate(const QStringList &args);
+int cmdCollation(const QStringList &args);
 
 } // namespace zemra::cli

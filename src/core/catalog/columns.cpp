@@ -22,16 +22,16 @@ namespace {
 const char *const kColumnsHead[] = {
     " Select Text = cc.Text",
     " , Rule_FullName = user_name(r.uid) + N'.' + r.name",
-    " , NotForReplication = COLUMNPROPERTY( OBJECT_ID('[' +t.Table_Schema +",
-    "   '].[' + t.Table_Name+ ']'), c.Column_Name, 'IsIdNotForRepl')",
-    " , IsRowGuid = COLUMNPROPERTY( OBJECT_ID('[' +t.Table_Schema +",
-    "   '].[' + t.Table_Name+ ']'), c.Column_Name, 'IsRowGuidCol')",
-    " , IDENT_INCR = COLUMNPROPERTY( OBJECT_ID('[' +t.Table_Schema +",
-    "   '].[' + t.Table_Name+ ']'), c.Column_Name, 'IsIdentity')*",
-    "   IDENT_INCR(t.Table_Schema + '.' + t.Table_Name)",
-    " , IDENT_SEED = COLUMNPROPERTY( OBJECT_ID('[' +t.Table_Schema +",
-    "   '].[' + t.Table_Name+ ']'), c.Column_Name, 'IsIdentity')*",
-    "   IDENT_SEED(t.Table_Schema + '.' + t.Table_Name)",
+    " , NotForReplication = COLUMNPROPERTY( OBJECT_ID(QuoteName(t.Table_Schema) +",
+    "   N'.' + QuoteName(t.Table_Name)), c.Column_Name, 'IsIdNotForRepl')",
+    " , IsRowGuid = COLUMNPROPERTY( OBJECT_ID(QuoteName(t.Table_Schema) +",
+    "   N'.' + QuoteName(t.Table_Name)), c.Column_Name, 'IsRowGuidCol')",
+    " , IDENT_INCR = COLUMNPROPERTY( OBJECT_ID(QuoteName(t.Table_Schema) +",
+    "   N'.' + QuoteName(t.Table_Name)), c.Column_Name, 'IsIdentity')*",
+    "   IDENT_INCR(QuoteName(t.Table_Schema) + N'.' + QuoteName(t.Table_Name))",
+    " , IDENT_SEED = COLUMNPROPERTY( OBJECT_ID(QuoteName(t.Table_Schema) +",
+    "   N'.' + QuoteName(t.Table_Name)), c.Column_Name, 'IsIdentity')*",
+    "   IDENT_SEED(QuoteName(t.Table_Schema) + N'.' + QuoteName(t.Table_Name))",
     " , Collation = sc.Collation",
     " , DefaultName = CASE WHEN (OBJECTPROPERTY(sc.cdefault, N'IsDefaultCnst') <> 0) THEN NULL ELSE "
     "USER_NAME(d.uid) + N'.' + d.name END",
@@ -39,13 +39,13 @@ const char *const kColumnsHead[] = {
     " From INFORMATION_SCHEMA.Columns c Join INFORMATION_SCHEMA.Tables t On",
     "      t.Table_Type = 'BASE TABLE' And c.TABLE_CATALOG = t.TABLE_CATALOG",
     "      And c.TABLE_SCHEMA = t.TABLE_SCHEMA And c.TABLE_NAME = t.TABLE_NAME",
-    "      And OBJECTPROPERTY(OBJECT_ID('[' +t.TABLE_SCHEMA+'].['+t.TABLE_NAME+ ']'), 'IsSystemTable') = 0",
-    "      And OBJECTPROPERTY(OBJECT_ID('[' +t.TABLE_SCHEMA+'].['+t.TABLE_NAME+ ']'), 'IsMSShipped') = 0",
-    "    Join syscolumns sc on OBJECT_ID('[' +t.Table_Schema + '].[' + t.Table_Name+ ']') = sc.id And sc.Name = "
+    "      And OBJECTPROPERTY(OBJECT_ID(QuoteName(t.TABLE_SCHEMA) + N'.' + QuoteName(t.TABLE_NAME)), 'IsSystemTable') = 0",
+    "      And OBJECTPROPERTY(OBJECT_ID(QuoteName(t.TABLE_SCHEMA) + N'.' + QuoteName(t.TABLE_NAME)), 'IsMSShipped') = 0",
+    "    Join syscolumns sc on OBJECT_ID(QuoteName(t.Table_Schema) + N'.' + QuoteName(t.Table_Name)) = sc.id And sc.Name = "
     "c.Column_Name",
     "    left outer Join sysobjects d on d.id = sc.cdefault",
     "    left outer join sysobjects r on r.id = sc.domain",
-    "    left outer join syscomments cc on OBJECT_ID('[' +t.Table_Schema   + '].[' + t.Table_Name+ ']') = cc.id And "
+    "    left outer join syscomments cc on OBJECT_ID(QuoteName(t.Table_Schema) + N'.' + QuoteName(t.Table_Name)) = cc.id And "
     "sc.colid = cc.number",
 };
 
@@ -138,10 +138,10 @@ QString ColumnsSQL(const QString &ATableName, const QString &ATableSchema, const
     QString r;
     for (const char *piece : kColumnsHead)
         r += QLatin1String(piece);
-    r += QLatin1String(" Where t.TABLE_NAME = ") + sql::QuotedLiteral(ATableName)
-         + QLatin1String(" And t.TABLE_SCHEMA = ") + sql::QuotedLiteral(ATableSchema);
+    r += QLatin1String(" Where t.TABLE_NAME = ") + sql::QuotedNLiteral(ATableName)
+         + QLatin1String(" And t.TABLE_SCHEMA = ") + sql::QuotedNLiteral(ATableSchema);
     if (!AItemNames.isEmpty())
-        r += QLatin1String(" And c.Column_Name in(") + TZemra_BaseItem::ArrToStr(AItemNames, true) + u')';
+        r += QLatin1String(" And c.Column_Name in(") + QuotedNames(AItemNames) + u')';
     r += QLatin1String(" order by ORDINAL_POSITION, cc.ColId");
     return r;
 }

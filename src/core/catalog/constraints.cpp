@@ -130,10 +130,10 @@ QString ConstraintDefaultsSQL(const QString &ATableName, const QString &ATableSc
                                "      join sysobjects t On d.Parent_Obj = t.id"
                                "      join syscolumns c On c.cdefault = d.id"
                                "      join dbo.syscomments cc On cc.id = d.id");
-    r += QLatin1String("   And t.XType = 'U' And t.Name = ") + sql::QuotedLiteral(ATableName);
-    r += QLatin1String(" Where d.XType = 'D' And user_name(d.uid) = ") + sql::QuotedLiteral(ATableSchema);
+    r += QLatin1String("   And t.XType = 'U' And t.Name = ") + sql::QuotedNLiteral(ATableName);
+    r += QLatin1String(" Where d.XType = 'D' And user_name(d.uid) = ") + sql::QuotedNLiteral(ATableSchema);
     if (!AItemNames.isEmpty())
-        r += QLatin1String(" And d.Name in(") + TZemra_BaseItem::ArrToStr(AItemNames, true) + u')';
+        r += QLatin1String(" And d.Name in(") + QuotedNames(AItemNames) + u')';
     r += QLatin1String(" Order By FetchedSchema, d.id, cc.ColId");
     return r;
 }
@@ -148,10 +148,10 @@ QString ConstraintChecksSQL(const QString &ATableName, const QString &ATableSche
                                " From"
                                "   sysobjects c_obj Join syscomments com On c_obj.id = com.id and c_obj.xtype = 'C'"
                                "   Join sysobjects t_obj On c_obj.Parent_Obj = t_obj.id");
-    r += QLatin1String(" Where t_obj.Name = ") + sql::QuotedLiteral(ATableName);
-    r += QLatin1String("   And user_name(t_obj.uid) = ") + sql::QuotedLiteral(ATableSchema);
+    r += QLatin1String(" Where t_obj.Name = ") + sql::QuotedNLiteral(ATableName);
+    r += QLatin1String("   And user_name(t_obj.uid) = ") + sql::QuotedNLiteral(ATableSchema);
     if (!AItemNames.isEmpty())
-        r += QLatin1String(" and c_obj.name in(") + TZemra_BaseItem::ArrToStr(AItemNames, true) + u')';
+        r += QLatin1String(" and c_obj.name in(") + QuotedNames(AItemNames) + u')';
     r += QLatin1String(" Order By Table_Schema, c_obj.id, com.ColId");
     return r;
 }

@@ -153,7 +153,7 @@ QString ForeignKeysSQL(const QString &ATableName, const QString &ATableSchema, c
          + QLatin1String(", N'actualtables', N'both', null");
     r += ACount ? QLatin1String(" Select Res = Count(*) From #Sp_MsTableRef") : QLatin1String(" Select * From #Sp_MsTableRef");
     if (!AItemNames.isEmpty())
-        r += QLatin1String(" Where [Constraint] in(") + TZemra_BaseItem::ArrToStr(AItemNames, true) + u')';
+        r += QLatin1String(" Where [Constraint] in(") + QuotedNames(AItemNames) + u')';
     r += QLatin1String(" DROP TABLE #Sp_MsTableRef");
     return r;
 }

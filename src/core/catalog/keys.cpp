@@ -192,7 +192,7 @@ QString BaseIndexSQL(const QString &ATableName, const QString &ATableSchema, con
                        " Where id = @t_Id"
                        "   and IndexProperty(@t_Id, i.Name, 'IsStatistics') = 0");
     if (!AItemNames.isEmpty())
-        r += QLatin1String(" and i.name in(") + TZemra_BaseItem::ArrToStr(AItemNames, true) + u')';
+        r += QLatin1String(" and i.name in(") + QuotedNames(AItemNames) + u')';
     return r;
 }
 

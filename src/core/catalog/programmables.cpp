@@ -27,7 +27,7 @@ QString NameFilter(const char *APrefix, const QStringList &ANames)
 QString OwnerVariable(const QString &AOwner)
 {
     return QStringLiteral(" Declare @Owner nVarChar(500)") + QStringLiteral(" Set @Owner = ")
-           + sql::QuotedLiteral(AOwner);
+           + sql::QuotedNLiteral(AOwner);
 }
 
 // The procedure query; a trigger query differs in three places.
@@ -49,7 +49,7 @@ QString ProcedureOrTriggerSQL(const QStringList &AItemNames, const QString &ASch
                             "Null Or user_name(d.uid) = @Owner)");
     r += NameFilter(" and d.name in(", AItemNames);
     if (!ASchema.isEmpty())
-        r += QStringLiteral(" and user_name(d.uid) = ") + sql::QuotedLiteral(ASchema);
+        r += QStringLiteral(" and user_name(d.uid) = ") + sql::QuotedNLiteral(ASchema);
     r += QStringLiteral("        Order By Owner, d.uid, c.ColId) a Join SysComments c On a.id = c.id")
          + QStringLiteral("        and a.colid = c.colid");
     return r;
@@ -208,7 +208,7 @@ QString FunctionsSQL(const QStringList &AItemNames, const QString &ASchema)
     if (!AItemNames.isEmpty())
         r += QStringLiteral(" AND o.name in(") + QuotedNames(AItemNames) + u')' + CRLF;
     if (!ASchema.isEmpty())
-        r += QStringLiteral(" AND USER_NAME(o.uid) = ") + sql::QuotedLiteral(ASchema) + CRLF;
+        r += QStringLiteral(" AND USER_NAME(o.uid) = ") + sql::QuotedNLiteral(ASchema) + CRLF;
     r += QStringLiteral(" ORDER BY o.id, c.colid") + CRLF;
     return r;
 }

@@ -1,6 +1,7 @@
 // Shared reader helpers.
 #include "catalog/readerhelpers.h"
 
+#include "db/sqltext.h"
 #include "model/database.h"
 
 #include <algorithm>
@@ -30,7 +31,14 @@ std::unique_ptr<db::DataSet> RunCatalogQuery(const TZemra_BaseItem *AItem, const
 
 bool SkipName(const QString &AName, const QStringList &ANames) { return model::IndexOfName(AName, ANames) < -1; }
 
-QString QuotedNames(const QStringList &ANames) { return TZemra_BaseItem::ArrToStr(ANames, true); }
+QString QuotedNames(const QStringList &ANames)
+{
+    QStringList r;
+    r.reserve(ANames.size());
+    for (const QString &n : ANames)
+        r << sql::QuotedNLiteral(n);
+    return r.join(u',');
+}
 
 QString JoinPieces(db::DataSet &ADs, const QString &ANameField, const QString &ATextField)
 {

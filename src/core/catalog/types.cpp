@@ -25,7 +25,7 @@ QString NameFilter(const char *APrefix, const QStringList &ANames)
 // Prefix + the owner as a literal when there is an owner.
 QString OwnerFilter(const char *APrefix, const QString &AOwner)
 {
-    return AOwner.isEmpty() ? QString() : QLatin1String(APrefix) + sql::QuotedLiteral(AOwner);
+    return AOwner.isEmpty() ? QString() : QLatin1String(APrefix) + sql::QuotedNLiteral(AOwner);
 }
 
 // Defaults and rules share one reading: the definition is joined from its
@@ -151,7 +151,7 @@ QString UserDefinedDataTypesSQL(const QStringList &AItemNames, const QString &AS
     if (!AItemNames.isEmpty())
         conditions << QStringLiteral("DOMAIN_NAME in(") + QuotedNames(AItemNames) + u')';
     if (!ASchema.isEmpty())
-        conditions << QStringLiteral("DOMAIN_SCHEMA = ") + sql::QuotedLiteral(ASchema);
+        conditions << QStringLiteral("DOMAIN_SCHEMA = ") + sql::QuotedNLiteral(ASchema);
     QString r = QStringLiteral(" Select * From INFORMATION_SCHEMA.Domains d");
     if (!conditions.isEmpty())
         r += QStringLiteral(" Where ") + conditions.join(QStringLiteral(" And "));

@@ -59,7 +59,7 @@ QString TZemra_Function::GetSQL_Drop() const
 QString TZemra_Trigger::GetSQL_Drop() const
 {
     return QStringLiteral(" IF EXISTS (SELECT name FROM sysobjects") + QStringLiteral(" WHERE name = ")
-           + sql::QuotedLiteral(Name()) + QStringLiteral(" AND User_Name(uid) = ") + sql::QuotedLiteral(Schema())
+           + sql::QuotedNLiteral(Name()) + QStringLiteral(" AND User_Name(uid) = ") + sql::QuotedNLiteral(Schema())
            + QStringLiteral(" AND type = 'TR')") + CRLF + QStringLiteral("   DROP TRIGGER ") + NameFullBracket();
 }
 

@@ -271,8 +271,8 @@ QString TZemra_SQLServer::GetNewObjectName(const QString &AOwner, const QString 
 {
     const QString batch =
         QStringLiteral(" declare @idx int, @Owner sysname, @Name sysname, @NewName nvarchar(520)")
-        + QStringLiteral(" set @Owner = ") + sql::QuotedLiteral(AOwner)
-        + QStringLiteral(" set @Name = ") + sql::QuotedLiteral(ABaseName)
+        + QStringLiteral(" set @Owner = ") + sql::QuotedNLiteral(AOwner)
+        + QStringLiteral(" set @Name = ") + sql::QuotedNLiteral(ABaseName)
         + QStringLiteral(" set @NewName = QuoteName(@Owner) + '.' + QuoteName(@Name)")
         + QStringLiteral(" set @idx = 0")
         + QStringLiteral(" while(isNull(object_id(@NewName),0) <> 0)")

@@ -182,10 +182,22 @@ QString ManifestText(const QStringList &APaths)
     return r;
 }
 
+// The list is replaced whole; an object's file is written in place (a
+// cut-short export leaves a file that the next one writes again).
 bool WriteFile(const QString &AFileName, const QByteArray &AContent, QString &oError)
 {
     QSaveFile f(AFileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(AContent) != AContent.size() || !f.commit()) {
+        oError = AFileName + QLatin1String(": ") + f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteObjectFile(const QString &AFileName, const QByteArray &AContent, QString &oError)
+{
+    QFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(AContent) != AContent.size() || !f.flush()) {
         oError = AFileName + QLatin1String(": ") + f.errorString();
         return false;
     }
@@ -348,7 +360,7 @@ bool WriteExport(const QString &ADir, const std::vector<ExportFile> &AFiles, boo
             continue;
         }
         old.close();
-        if (!WriteFile(fileName, f.Content, oError))
+        if (!WriteObjectFile(fileName, f.Content, oError))
             return false;
         ++oOutcome.Written;
     }

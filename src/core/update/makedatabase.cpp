@@ -181,6 +181,18 @@ bool Make(TZemra_SQLServer &AItem, bool AWinAuthenticate, const QString &AServer
                   ACallbacks);
 }
 
+QString MakeMessageText(const TZemra_SQLServer &AItem, const QString &AMessage)
+{
+    bool number = false;
+    const int at = AMessage.toInt(&number);
+    if (!number)
+        return AMessage;
+    const TZemra_BaseItem *item = AItem.Items(at);
+    if (at < 0 || !item)
+        return QStringLiteral("Creating the database failed before its objects.");
+    return QStringLiteral("Creating the database stopped at ") + item->ClassName() + u' ' + item->NameFull() + u'.';
+}
+
 bool MakeOn(TZemra_SQLServer &AItem, const QString &AConnectionString, const TZemra_UpdateCallbacks &ACallbacks)
 {
     TItemStateRestore restore(AItem);

@@ -26,6 +26,10 @@ bool Make(model::TZemra_SQLServer &AItem, bool AWinAuthenticate, const QString &
           const QString &ADatabaseName, const QString &AUserName, const QString &AUserPassword,
           const TZemra_UpdateCallbacks &ACallbacks = {});
 
+// A message of Make for the user: the position Make shows when it fails
+// becomes "Creating the database stopped at CLASS NAME."; others stay.
+QString MakeMessageText(const model::TZemra_SQLServer &AItem, const QString &AMessage);
+
 // The same on the database that AConnectionString names; the item's own
 // connection string is put back afterwards.
 bool MakeOn(model::TZemra_SQLServer &AItem, const QString &AConnectionString,

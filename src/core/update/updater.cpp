@@ -248,8 +248,8 @@ QString TZemra_Updater::ProposedName(const TZemra_BaseItem &AItem)
         return AItem.Name();
     const QVariantList v = FBase.GetSQLResult(
         QStringList{QStringLiteral("Name")}, QLatin1String(" Select Name = [dbo].") + sql::BracketName(fn) + u'('
-                                                 + sql::QuotedLiteral(AItem.Schema()) + QLatin1String(", ")
-                                                 + sql::QuotedLiteral(AItem.Name()) + u')' + CRLF);
+                                                 + sql::QuotedNLiteral(AItem.Schema()) + QLatin1String(", ")
+                                                 + sql::QuotedNLiteral(AItem.Name()) + u')' + CRLF);
     return v.isEmpty() || v[0].isNull() || v[0].toString().isEmpty() ? AItem.Name() : v[0].toString();
 }
 

@@ -1216,6 +1216,11 @@ QVariant RowTable::fieldValue(const QString &fieldName) const
     return fieldValue(fieldIndex(fieldName));
 }
 
+quint64 RowTable::structureVersion() const
+{
+    return FStore ? FStore->StructureVersion : 0;
+}
+
 void RowTable::disableControls()
 {
     if (FDisableCount++ == 0)

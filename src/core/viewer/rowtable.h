@@ -115,6 +115,9 @@ public:
     int appendRow();
     // Removes every row. Ids keep counting, so a stale id never names a new row.
     void emptyTable();
+    // Grows whenever rows or fields are added or removed (not when values
+    // change), so that a listener can tell a value change from a new layout.
+    quint64 structureVersion() const;
 
     // The field whose values index childPositions(); usually "Parent".
     void setParentField(const QString &fieldName);

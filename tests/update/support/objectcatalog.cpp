@@ -92,10 +92,10 @@ struct ObjectCatalog::State
     bool Answer(const QString &AText, db::ExecResult &oResult)
     {
         static const QRegularExpression freeName(
-            QStringLiteral(R"(set @Owner = '((?:[^']|'')*)' set @Name = '((?:[^']|'')*)'.*while\(isNull\(object_id)"),
+            QStringLiteral(R"(set @Owner = N?'((?:[^']|'')*)' set @Name = N?'((?:[^']|'')*)'.*while\(isNull\(object_id)"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         static const QRegularExpression proposed(
-            QStringLiteral(R"(^\s*Select Name = \[dbo\]\.\[fnUpdater_GetNewName\w*\]\('((?:[^']|'')*)', '((?:[^']|'')*)'\))"),
+            QStringLiteral(R"(^\s*Select Name = \[dbo\]\.\[fnUpdater_GetNewName\w*\]\(N?'((?:[^']|'')*)', N?'((?:[^']|'')*)'\))"),
             QRegularExpression::CaseInsensitiveOption);
         for (const QRegularExpression *e : {&freeName, &proposed})
             if (const QRegularExpressionMatch m = e->match(AText); m.hasMatch()) {

@@ -1,0 +1,97 @@
+// zemra-cli create: creates the database that a connection string names on
+// its server and fills it from a snapshot or a live database, as Create
+// Database of the window does; an existing database is refused.
+#include "commands.h"
+#include "sources.h"
+
+#include "db/dberror.h"
+#include "db/sqlsaver.h"
+#include "model/database.h"
+#include "update/makedatabase.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace zemra::cli {
+
+using namespace zemra::model;
+
+namespace {
+
+void writeTo(FILE *AStream, const QString &AText)
+{
+    const QByteArray bytes = AText.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), AStream);
+    std::fflush(AStream);
+}
+
+} // namespace
+
+int cmdCreate(const QStringList &AArgs)
+{
+    const Command &self = *findCommand(QStringLiteral("create"));
+    QStringList args = AArgs;
+    QString error;
+    if (!ResolveConnectionReferences(args, error)) {
+        writeTo(stderr, QStringLiteral("zemra-cli create: ") + error + u'\n');
+        return ExitFailure;
+    }
+    if (args.size() < 3 || args[0] != QLatin1String("--db") || args[1].trimmed().isEmpty())
+        return usageError(self);
+    const QString target = WithEnvironmentPassword(args[1]);
+    int i = 2;
+    Source source;
+    if (!TakeSource(args, i, source, error) || i + 1 != args.size())
+        return usageError(self);
+    const QString database =
+        TZemra_SQLServer::GetConnectionStringPart(QStringLiteral("Initial Catalog="), target).trimmed();
+    if (database.isEmpty()) {
+        writeTo(stderr, QStringLiteral("zemra-cli create: the connection string names no database (Initial Catalog).\n"));
+        return ExitUsage;
+    }
+    auto mask = [&](QString AText) {
+        AText = WithoutPassword(AText, target);
+        if (source.IsDatabase)
+            AText = WithoutPassword(AText, WithEnvironmentPassword(source.Text));
+        return AText;
+    };
+
+    std::unique_ptr<TZemra_Database> loaded = LoadSource(source, error);
+    if (!loaded) {
+        writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(error) + u'\n');
+        return ExitFailure;
+    }
+    auto *tree = dynamic_cast<TZemra_SQLServer *>(loaded.get());
+    if (!tree) {
+        writeTo(stderr, QStringLiteral("zemra-cli create: ") + source.Label()
+                            + QStringLiteral(": holds no SQL Server database.\n"));
+        return ExitFailure;
+    }
+    tree->SQLSaver().Clear();
+
+    update::TZemra_UpdateCallbacks callbacks;
+    callbacks.ShowMessage = [&](const QString &AMessage) {
+        writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(update::MakeMessageText(*tree, AMessage)) + u'\n');
+    };
+    bool ok = false;
+    QString failure;
+    try {
+        ok = update::MakeOn(*tree, target, callbacks);
+    } catch (const db::EDbError &e) {
+        failure = e.Message();
+    } catch (const EZemra_Error &e) {
+        failure = e.Message();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    writeTo(stdout, mask(tree->SQLSaver().Text()));
+    if (!failure.isEmpty())
+        writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(failure) + u'\n');
+    if (!ok)
+        return ExitFailure;
+    writeTo(stderr, QStringLiteral("Database \"") + database + QStringLiteral("\" created successfully.\n"));
+    return ExitOk;
+}
+
+} // namespace zemra::cli

@@ -1,0 +1,79 @@
+// zemra-cli report: loads up to eleven sources into the viewer (the first as
+// the base) and writes the comparison as one self-contained HTML file.
+#include "commands.h"
+#include "sources.h"
+
+#include "report/htmlreport.h"
+#include "viewer/viewerinfo.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace zemra::cli {
+
+namespace {
+
+int fail(const QString &message)
+{
+    QTextStream(stderr) << "zemra-cli report: " << message << Qt::endl;
+    return ExitFailure;
+}
+
+} // namespace
+
+int cmdReport(const QStringList &args)
+{
+    const Command &self = *findCommand(QStringLiteral("report"));
+    QList<Source> sources;
+    QString out;
+    for (int i = 0; i < args.size(); ++i) {
+        Source source;
+        QString error;
+        if (args[i] == QLatin1String("-o")) {
+            if (!out.isEmpty() || i + 1 >= args.size() || args[i + 1].isEmpty())
+                return usageError(self);
+            out = args[++i];
+        } else if ((args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
+                   || !TakeSource(args, i, source, error)) {
+            return usageError(self);
+        } else {
+            sources << source;
+        }
+    }
+    if (out.isEmpty() || sources.size() < 2 || sources.size() > viewer::ViewerInfo_MaxDatabaseCount + 1)
+        return usageError(self);
+
+    viewer::TZemra_ViewerInfo viewer;
+    for (const Source &s : sources) {
+        QString error;
+        if (!LoadSourceInto(viewer, s, error))
+            return fail(error);
+    }
+
+    report::HtmlReportOptions options;
+    options.Subtitle = QLatin1String("Written by zemra-cli ") + QLatin1String(ZEMRA_VERSION_TEXT) + QLatin1String(" on ")
+                       + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+    // OUT is replaced only once the whole report is written.
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(out + QLatin1String(": ") + file.errorString());
+    report::HtmlReportFigures figures;
+    QString error;
+    try {
+        if (!report::WriteHtmlReport(viewer, file, options, figures, error)) {
+            file.cancelWriting();
+            return fail(out + QLatin1String(": ") + error);
+        }
+    } catch (const model::EZemra_Error &e) {
+        file.cancelWriting();
+        return fail(e.Message());
+    }
+    if (!file.commit())
+        return fail(out + QLatin1String(": ") + file.errorString());
+    QTextStream(stdout) << out << ": " << figures.Objects << " objects, " << figures.Differing << " differing"
+                        << Qt::endl;
+    return ExitOk;
+}
+
+} // namespace zemra::cli

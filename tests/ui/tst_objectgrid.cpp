@@ -1,0 +1,536 @@
+// The object grid in the main window: the item model, bands and columns
+// after each load, the load protocol's failures, marks, filter and the
+// partial snapshot saves.
+#include "support/recordingprompter.h"
+#include "ui/grid/gridmodel.h"
+#include "ui/grid/objectgrid.h"
+#include "ui/progress/progress.h"
+#include "ui/snapshotoptions.h"
+#include "ui/zemra_main.h"
+
+#include "db/fakeconnection.h"
+#include "model/database.h"
+#include "model/snapshot.h"
+#include "viewer/viewerfields.h"
+#include "viewer/viewerinfo.h"
+
+#include <QAbstractItemModelTester>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace zemra::ui;
+using namespace zemra::viewer;
+using zemra::model::TZemra_BaseItem;
+using zemra::model::TZemra_Database;
+
+static QString example(const char *name)
+{
+    return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/") + QLatin1String(name);
+}
+
+static QString dataFile(const char *name)
+{
+    return QStringLiteral(ZEMRA_TEST_DATA "/") + QLatin1String(name);
+}
+
+// Every row of the model, depth first, as "level:cell|cell|...".
+static QStringList dump(const TZemra_GridModel &m, const QModelIndex &parent = QModelIndex())
+{
+    QStringList r;
+    for (int row = 0; row < m.rowCount(parent); ++row) {
+        const QModelIndex i = m.index(row, 0, parent);
+        QStringList cells;
+        // Ids keep counting when rows are made again; the rest must match.
+        for (int c = 0; c < m.columnCount(); ++c)
+            if (c != m.columnOf(-1, iiId))
+                cells << m.cellText(m.positionOf(i), c);
+        r << QString::number(m.levelOf(i)) + u':' + cells.join(u'|');
+        r += dump(m, i);
+    }
+    return r;
+}
+
+static QStringList bandCaptions(const TZemra_GridModel &m)
+{
+    QStringList r;
+    for (const TZemra_GridBand &b : m.bands()) {
+        QStringList cols;
+        for (int c = b.firstColumn; c < b.firstColumn + b.columnCount; ++c)
+            cols << m.gridColumns()[size_t(c)].caption;
+        r << QString(b.caption).replace(QLatin1String("\r\n"), QLatin1String(" / ")) + u'=' + cols.join(u',');
+    }
+    return r;
+}
+
+static int topRowOf(const TZemra_GridModel &m, const QString &name)
+{
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (m.cellText(m.positionOf(m.index(r, 0)), m.columnOf(-1, iiName)) == name)
+            return r;
+    return -1;
+}
+
+class TestObjectGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void modelUnderTester();
+    void bandsAfterLoads_data();
+    void bandsAfterLoads();
+    void cellRules_data();
+    void cellRules();
+    void failedLoadChangesNothing_data();
+    void failedLoadChangesNothing();
+    void stopBaseLoadLeavesEmptyGrid();
+    void twelfthDatabaseRefused();
+    void markOfSelectedRows();
+    void isFactFlips();
+    void bulkMarksFollowFilter_data();
+    void bulkMarksFollowFilter();
+    void savePartial_data();
+    void savePartial();
+    void saveSelectedWithNothingMarked();
+    void sortWithinParents();
+    void pinFollowsLoads();
+
+private:
+    void loadExamples();
+    TZemra_GridModel &model() { return *w->grid()->gridModel(); }
+    std::unique_ptr<TZemra_Main> w;
+    test::TRecordingPrompter::Log log;
+};
+
+void TestObjectGrid::init()
+{
+    log = {};
+    w = std::make_unique<TZemra_Main>();
+    w->setPrompter(std::make_unique<test::TRecordingPrompter>(log));
+}
+
+void TestObjectGrid::cleanup()
+{
+    w.reset();
+}
+
+void TestObjectGrid::loadExamples()
+{
+    QVERIFY(w->loadSnapshotFile(example("shop-base.zmx")));
+    QVERIFY(w->loadSnapshotFile(example("shop-reference.zmx")));
+}
+
+void TestObjectGrid::modelUnderTester()
+{
+    QAbstractItemModelTester tester(&model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    loadExamples();
+    QVERIFY(model().rowCount() > 10);
+    TZemra_ObjectGrid *g = w->grid();
+    g->setTopLevelExpanded(true);
+    const int type = model().columnOf(-1, iiType);
+    TZemra_ColumnFilter f;
+    f.values = {QStringLiteral("Table")};
+    model().setColumnFilter(type, f);
+    model().sort(model().columnOf(-1, iiName), Qt::DescendingOrder);
+    model().sort(model().columnOf(1, iiEquality), Qt::AscendingOrder);
+    model().clearFilters();
+    model().sort(-1);
+    QVERIFY(w->loadSnapshotFile(example("shop-reference.zmx")));
+}
+
+void TestObjectGrid::bandsAfterLoads_data()
+{
+    QTest::addColumn<int>("loads");
+    QTest::addColumn<QStringList>("bands");
+    const QString shared = QStringLiteral("Base DB View=Row,Id,Type,Name,Owner");
+    const QString base =
+        QStringLiteral("DB -Base- [0 - SHOPSRV.dbo.Shop] / %1=Sel,Is Fact,Is User,With Data").arg(example("shop-base.zmx"));
+    const QString ref = QStringLiteral("DB [%1 - SHOPSRV.dbo.ShopRef] / %2=Sel,Equality,Is Fact,Is User,With Data");
+    QTest::newRow("base only") << 1 << QStringList{shared, base};
+    QTest::newRow("base and one") << 2 << QStringList{shared, base, ref.arg(1).arg(example("shop-reference.zmx"))};
+    QTest::newRow("base and two") << 3
+                                  << QStringList{shared, base, ref.arg(1).arg(example("shop-reference.zmx")),
+                                                 ref.arg(2).arg(example("shop-reference.zmx"))};
+}
+
+void TestObjectGrid::bandsAfterLoads()
+{
+    QFETCH(int, loads);
+    QFETCH(QStringList, bands);
+    QVERIFY(w->loadSnapshotFile(example("shop-base.zmx")));
+    for (int i = 1; i < loads; ++i)
+        QVERIFY(w->loadSnapshotFile(example("shop-reference.zmx")));
+    QCOMPARE(bandCaptions(model()), bands);
+    // The new band is focused and pinned; Base DB View and the base stay fixed.
+    QCOMPARE(w->focusedDatabase(), loads - 1);
+    QCOMPARE(w->pinnedDatabaseIndex(), loads - 1);
+    QCOMPARE(model().frozenColumnCount(), 9);
+    QCOMPARE(log.all(), QStringList());
+}
+
+// Cells of a level-1 row by name: the shared name text and the
+// reference's equality, "Is Fact" and "Sel" cells as the grid shows them.
+void TestObjectGrid::cellRules_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<QVariant>("refEquality");
+    QTest::addColumn<bool>("refFactBlank");
+    QTest::addColumn<bool>("refSelBlank");
+    QTest::addColumn<bool>("baseSelBlank");
+    QTest::addColumn<bool>("expandable");
+    QTest::newRow("group counts its members") << "Defaults[]" << "Defaults[ 2 ]" << QVariant(2) << false << false
+                                              << false << true;
+    QTest::newRow("only in the base") << "AuditLog" << "AuditLog" << QVariant(1) << false << true << false << true;
+    QTest::newRow("only in the reference") << "Supplier" << "Supplier" << QVariant(3) << false << false << true
+                                           << true;
+    QTest::newRow("changed procedure, no children") << "spAddOrder" << "spAddOrder" << QVariant(1) << false << true
+                                                    << false << false;
+}
+
+void TestObjectGrid::cellRules()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shownName);
+    QFETCH(QVariant, refEquality);
+    QFETCH(bool, refFactBlank);
+    QFETCH(bool, refSelBlank);
+    QFETCH(bool, baseSelBlank);
+    QFETCH(bool, expandable);
+    loadExamples();
+    const TZemra_GridModel &m = model();
+    const RowTable *t = w->viewerInfo()->DataSets(0);
+    int row = -1;
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (t->textValue(m.positionOf(m.index(r, 0)), iiName) == name)
+            row = r;
+    QVERIFY(row >= 0);
+    const QModelIndex i = m.index(row, 0);
+    QCOMPARE(m.index(row, m.columnOf(-1, iiName)).data().toString(), shownName);
+    QCOMPARE(m.index(row, m.columnOf(1, iiEquality)).data(TZemra_GridModel::EqualityRole), refEquality);
+    QCOMPARE(m.index(row, m.columnOf(1, iiEquality)).data(TZemra_GridModel::BlankRole).toBool(), false);
+    QCOMPARE(m.index(row, m.columnOf(1, iiIsFactory)).data(TZemra_GridModel::BlankRole).toBool(), refFactBlank);
+    QCOMPARE(m.index(row, m.columnOf(1, iiSelected)).data(TZemra_GridModel::BlankRole).toBool(), refSelBlank);
+    QCOMPARE(m.index(row, m.columnOf(0, iiSelected)).data(TZemra_GridModel::BlankRole).toBool(), baseSelBlank);
+    QCOMPARE(m.index(row, m.columnOf(1, iiSelected)).data(Qt::CheckStateRole).isValid(), !refSelBlank);
+    QCOMPARE(m.hasChildren(i), expandable);
+}
+
+// A load that fails leaves the viewer, the grid, the focus and the
+// window as they were.
+void TestObjectGrid::failedLoadChangesNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("broken file") << dataFile("broken.zmx") << false << "*";
+    QTest::newRow("missing file") << dataFile("no-such.zmx") << false << "*";
+    QTest::newRow("stopped in the progress window") << example("shop-reference.zmx") << true << "";
+    QTest::newRow("server refuses the login") << "" << false << "Login failed for user 'sa'.";
+}
+
+void TestObjectGrid::failedLoadChangesNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, stop);
+    QFETCH(QString, error);
+    loadExamples();
+    w->setFocusedDatabase(0);
+    const QStringList before = dump(model());
+    const QStringList bandsBefore = bandCaptions(model());
+    TZemra_Database *ref = w->database(1);
+    const int refLog = ref->SQLSaver().Count();
+    if (stop) {
+        // The stop is pressed as soon as the load shows its progress.
+        QTimer::singleShot(0, w.get(), [this] {
+            w->progress()->StopProcess_K->click();
+            QVERIFY(w->progress()->isConfirmationShown());
+            w->progress()->Yes_K->click();
+        });
+    }
+    zemra::db::FakeServer server;
+    if (file.isEmpty()) {
+        server.FailOpen(QStringLiteral("Login failed for user 'sa'."));
+        QVERIFY(!w->loadDatabaseFrom(
+            QStringLiteral("Provider=SQLOLEDB.1;User ID=sa;Password=Secret#77;Initial Catalog=Shop;Data Source=SRV")));
+        QVERIFY(!log.all().join(u' ').contains(QLatin1String("Secret#77")));
+    } else {
+        QVERIFY(!w->loadSnapshotFile(file));
+    }
+    QCOMPARE(w->databaseCount(), 2);
+    QCOMPARE(w->database(1), ref);
+    QCOMPARE(ref->SQLSaver().Count(), refLog);
+    QCOMPARE(bandCaptions(model()), bandsBefore);
+    QCOMPARE(dump(model()), before);
+    QVERIFY(w->isEnabled());
+    QVERIFY(!w->isOperationRunning());
+    QCOMPARE(w->pinnedDatabaseIndex(), 1);
+    if (error.isEmpty())
+        QCOMPARE(log.errors, QStringList());
+    else if (error == QLatin1String("*"))
+        QCOMPARE(log.errors.size(), 1);
+    else
+        QCOMPARE(log.errors.value(0).contains(error), true);
+    // The next load works as if nothing had happened.
+    QVERIFY(w->loadSnapshotFile(example("shop-reference.zmx")));
+    QCOMPARE(w->databaseCount(), 3);
+    QCOMPARE(w->database(2)->ViewerIndex(), 2);
+}
+
+void TestObjectGrid::stopBaseLoadLeavesEmptyGrid()
+{
+    QTimer::singleShot(0, w.get(), [this] { w->progress()->close(); });
+    QVERIFY(!w->loadSnapshotFile(example("shop-base.zmx")));
+    QCOMPARE(w->databaseCount(), 0);
+    QCOMPARE(model().rowCount(), 0);
+    QCOMPARE(model().columnCount(), 0);
+    QVERIFY(w->isEnabled());
+    QVERIFY(!w->SaveSnapshot_A->isEnabled());
+    // A close by the program at the end of a load stops nothing.
+    QVERIFY(w->loadSnapshotFile(example("shop-base.zmx")));
+    QVERIFY(!w->progress()->StopProcess());
+}
+
+void TestObjectGrid::twelfthDatabaseRefused()
+{
+    for (int i = 0; i < 11; ++i)
+        QVERIFY(w->loadSnapshotFile(dataFile("shop.zmx")));
+    QCOMPARE(w->databaseCount(), 11);
+    // Refused before the file is even looked at.
+    QVERIFY(!w->loadSnapshotFile(dataFile("no-such.zmx")));
+    QCOMPARE(log.errors,
+             QStringList{"The grid shows at most 11 databases: the base and 10 current ones. Nothing loaded."});
+    QCOMPARE(w->databaseCount(), 11);
+    QCOMPARE(model().bands().size(), size_t(12));
+}
+
+// A click on the base's "Sel" box of one of three selected level-1 rows
+// sets the other way the marks of all three and of their detail rows,
+// keeps the three selected and unchecks the snapshot option "All".
+void TestObjectGrid::markOfSelectedRows()
+{
+    loadExamples();
+    TZemra_GridModel &m = model();
+    TZemra_ObjectGrid *g = w->grid();
+    std::vector<int> rows;
+    for (const char *n : {"Customer", "Orders", "spAddOrder"})
+        rows.push_back(m.positionOf(m.index(topRowOf(m, QString::fromLatin1(n)), 0)));
+    g->selectPositions(rows);
+    const int sel = m.columnOf(0, iiSelected);
+    const QModelIndex click = m.indexOfPosition(rows[1], sel);
+    QCOMPARE(click.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    w->markCellPressed(click);
+    for (int pos : rows) {
+        TZemra_BaseItem *item = m.objectAtPosition(pos, 0);
+        QCOMPARE(item->Selected(), QString("False"));
+        QCOMPARE(m.indexOfPosition(pos, sel).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        for (int child : m.childPositions(pos)) {
+            if (const TZemra_BaseItem *c = m.objectAtPosition(child, 0); c && !c->IsNull())
+                QCOMPARE(c->Selected(), QString("False"));
+            for (int grandChild : m.childPositions(child))
+                if (const TZemra_BaseItem *c = m.objectAtPosition(grandChild, 0); c && !c->IsNull())
+                    QCOMPARE(c->Selected(), QString("False"));
+        }
+    }
+    QCOMPARE(g->selectedPositions(), rows);
+    QVERIFY(!w->snapshotOptions()->isChecked(TZemra_SnapshotOptions::All));
+    // A row of the others keeps its mark; a click on an unselected row
+    // marks that row alone and selects it.
+    const int other = m.positionOf(m.index(topRowOf(m, "Product"), 0));
+    QCOMPARE(m.objectAtPosition(other, 0)->Selected(), QString("True"));
+    w->markCellPressed(m.indexOfPosition(rows[0], sel));
+    QCOMPARE(m.objectAtPosition(rows[0], 0)->Selected(), QString("True"));
+    QCOMPARE(m.objectAtPosition(rows[1], 0)->Selected(), QString("True"));
+    QCOMPARE(g->selectedPositions(), rows);
+}
+
+void TestObjectGrid::isFactFlips()
+{
+    loadExamples();
+    TZemra_GridModel &m = model();
+    const int pos = m.positionOf(m.index(topRowOf(m, "Customer"), 0));
+    TZemra_BaseItem *item = m.objectAtPosition(pos, 0);
+    QCOMPARE(item->IsFactory(), QString("True"));
+    w->markCellPressed(m.indexOfPosition(pos, m.columnOf(0, iiIsFactory)));
+    QCOMPARE(item->IsFactory(), QString("False"));
+    QCOMPARE(m.indexOfPosition(pos, m.columnOf(0, iiIsFactory)).data(Qt::CheckStateRole).toInt(),
+             int(Qt::Unchecked));
+    w->markCellPressed(m.indexOfPosition(pos, m.columnOf(0, iiIsFactory)));
+    QCOMPARE(item->IsFactory(), QString("True"));
+    // The reference's boxes change nothing by a click.
+    TZemra_BaseItem *refItem = m.objectAtPosition(pos, 1);
+    w->markCellPressed(m.indexOfPosition(pos, m.columnOf(1, iiIsFactory)));
+    QCOMPARE(refItem->IsFactory(), QString("True"));
+}
+
+// The bulk marks work on the focused column of the rows that pass the
+// filter, and only from a level-1 row.
+void TestObjectGrid::bulkMarksFollowFilter_data()
+{
+    QTest::addColumn<bool>("filterTables");
+    QTest::addColumn<bool>("focusDetail");
+    QTest::addColumn<int>("fun");
+    QTest::addColumn<QString>("tables");
+    QTest::addColumn<QString>("others");
+    QTest::newRow("unselect, filtered") << true << false << int(cfUnSelect) << "False" << "True";
+    QTest::newRow("unselect, no filter") << false << false << int(cfUnSelect) << "False" << "False";
+    QTest::newRow("toggle, filtered") << true << false << int(cfToggle) << "False" << "True";
+    QTest::newRow("from a detail row") << false << true << int(cfUnSelect) << "True" << "True";
+}
+
+void TestObjectGrid::bulkMarksFollowFilter()
+{
+    QFETCH(bool, filterTables);
+    QFETCH(bool, focusDetail);
+    QFETCH(int, fun);
+    QFETCH(QString, tables);
+    QFETCH(QString, others);
+    loadExamples();
+    TZemra_GridModel &m = model();
+    if (filterTables) {
+        TZemra_ColumnFilter f;
+        f.values = {QStringLiteral("Table")};
+        m.setColumnFilter(m.columnOf(-1, iiType), f);
+    }
+    const int customer = m.positionOf(m.index(topRowOf(m, "Customer"), 0));
+    w->grid()->focusPosition(focusDetail ? m.childPositions(customer).front() : customer, false);
+    w->grid()->focusColumn(m.columnOf(1, iiSelected));
+    w->CheckAllRecords(TCheckFun(fun));
+    const RowTable *t = w->viewerInfo()->DataSets(0);
+    for (int pos : m.topPositions()) {
+        const TZemra_BaseItem *item = m.objectAtPosition(pos, 1);
+        if (!item || item->IsNull())
+            continue;
+        const bool table = t->textValue(pos, iiType) == QLatin1String("Table");
+        QCOMPARE(item->Selected(), table ? tables : others);
+        for (int child : m.childPositions(pos))
+            if (const TZemra_BaseItem *c = m.objectAtPosition(child, 1); c && !c->IsNull())
+                QCOMPARE(c->Selected(), table ? tables : others);
+    }
+}
+
+// Save Snapshot of the base with "All" unchecked, read back from the file.
+void TestObjectGrid::savePartial_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QStringList>("saved");
+    // Customer and Orders are marked, the filter passes the tables only.
+    QTest::newRow("filtered and selected") << true << true << QStringList{"Customer", "Orders"};
+    QTest::newRow("filtered") << true << false
+                              << QStringList{"Customer", "Product", "Orders", "OrderLine", "AuditLog"};
+    QTest::newRow("selected, any filter") << false << true << QStringList{"Customer", "Orders", "spAddOrder"};
+}
+
+void TestObjectGrid::savePartial()
+{
+    QFETCH(bool, filtered);
+    QFETCH(bool, selected);
+    QFETCH(QStringList, saved);
+    QVERIFY(w->loadSnapshotFile(example("shop-base.zmx")));
+    TZemra_GridModel &m = model();
+    const int sel = m.columnOf(0, iiSelected);
+    w->grid()->focusPosition(m.positionOf(m.index(0, 0)), false);
+    w->grid()->focusColumn(sel);
+    w->CheckAllRecords(cfUnSelect);
+    for (const char *n : {"Customer", "Orders", "spAddOrder"})
+        w->SetCheckTo(m.positionOf(m.index(topRowOf(m, QString::fromLatin1(n)), 0)), 0, iiSelected, true);
+    TZemra_ColumnFilter f;
+    f.values = {QStringLiteral("Table")};
+    m.setColumnFilter(m.columnOf(-1, iiType), f);
+    TZemra_SnapshotOptions *o = w->snapshotOptions();
+    QVERIFY(!o->isChecked(TZemra_SnapshotOptions::All));
+    o->setChecked(TZemra_SnapshotOptions::Filtered, filtered);
+    o->setChecked(TZemra_SnapshotOptions::Selected, selected);
+    QCOMPARE(o->isChecked(TZemra_SnapshotOptions::Filtered), filtered);
+    QCOMPARE(o->isChecked(TZemra_SnapshotOptions::Selected), selected);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("part.zmx");
+    QVERIFY(w->saveSnapshotFile(out));
+    QCOMPARE(log.all(), QStringList());
+    std::unique_ptr<TZemra_BaseItem> back = zemra::model::LoadFromFile(out);
+    QVERIFY(back);
+    QStringList names;
+    const TZemra_BaseItem *customer = nullptr;
+    for (int i = 0; i < back->Count(); ++i) {
+        const TZemra_BaseItem *c = back->Items(i);
+        if (!c || c->IsNull() || c->ClassType()->Name().endsWith(QLatin1String("s")))
+            continue; // the groups
+        names << c->Name();
+        if (c->Name() == QLatin1String("Customer"))
+            customer = c;
+    }
+    QCOMPARE(names, saved);
+    // A saved table keeps its columns, expanded in the grid or not.
+    QVERIFY(customer);
+    const TZemra_BaseItem *columns = customer->Items(0);
+    QVERIFY(columns);
+    QCOMPARE(columns->Count(), 5);
+}
+
+void TestObjectGrid::saveSelectedWithNothingMarked()
+{
+    QVERIFY(w->loadSnapshotFile(example("shop-base.zmx")));
+    TZemra_GridModel &m = model();
+    w->grid()->focusPosition(m.positionOf(m.index(0, 0)), false);
+    w->grid()->focusColumn(m.columnOf(0, iiSelected));
+    w->CheckAllRecords(cfUnSelect);
+    w->snapshotOptions()->setChecked(TZemra_SnapshotOptions::Filtered, false);
+    QVERIFY(w->snapshotOptions()->isChecked(TZemra_SnapshotOptions::Selected));
+    QTemporaryDir dir;
+    const QString out = dir.filePath("none.zmx");
+    QVERIFY(!w->saveSnapshotFile(out));
+    QCOMPARE(log.messages, QStringList{"There is no item to save!"});
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestObjectGrid::sortWithinParents()
+{
+    loadExamples();
+    TZemra_GridModel &m = model();
+    const int name = m.columnOf(-1, iiName);
+    const int customer = m.positionOf(m.index(topRowOf(m, "Customer"), 0));
+    const std::vector<int> loadOrder = m.childPositions(customer);
+    m.sort(name, Qt::DescendingOrder);
+    QStringList top;
+    for (int r = 0; r < m.rowCount(); ++r)
+        top << m.index(r, name).data().toString().toLower();
+    QStringList sorted = top;
+    std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+    QCOMPARE(top, sorted);
+    // Children stay under their parent, sorted among themselves.
+    std::vector<int> children = m.childPositions(m.positionOf(m.index(topRowOf(m, "Customer"), 0)));
+    std::vector<int> a = children, b = loadOrder;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    QCOMPARE(a, b);
+    m.sort(-1);
+    QCOMPARE(m.childPositions(customer), loadOrder);
+}
+
+void TestObjectGrid::pinFollowsLoads()
+{
+    loadExamples();
+    TZemra_Database *ref = w->database(1);
+    QCOMPARE(w->pinnedDatabase(), ref);
+    w->setFocusedDatabase(0);
+    // The update commands keep the pinned reference; others the focused base.
+    QCOMPARE(w->commandDatabase(true), ref);
+    QCOMPARE(w->commandDatabase(false), w->database(0));
+    QVERIFY(!w->UpdateDatabase_A->isEnabled());
+    w->FixToCurrent_KClick();
+    QCOMPARE(w->pinnedDatabase(), nullptr);
+    QCOMPARE(w->commandDatabase(true), w->database(0));
+    w->FixToCurrent_KClick();
+    QCOMPARE(w->pinnedDatabase(), w->database(0));
+    QSignalSpy due(w.get(), &TZemra_Main::sqlDisplayDue);
+    w->ShowSQL();
+    QVERIFY(w->isSqlDisplayPending());
+    QVERIFY(due.wait(2000));
+    QCOMPARE(due.size(), 1);
+}
+
+QTEST_MAIN(TestObjectGrid)
+#include "tst_objectgrid.moc"
