@@ -3,6 +3,7 @@
 #include "ui/zemra_main.h"
 
 #include "ui/actionguard.h"
+#include "ui/compare/comparepanel.h"
 #include "ui/dbinfo.h"
 #include "ui/grid/objectgrid.h"
 #include "ui/progress/progress.h"
@@ -127,6 +128,22 @@ TZemra_Main::TZemra_Main(bool developerMode, QWidget *parent)
     connect(Grid, &TZemra_ObjectGrid::bandClicked, this, &TZemra_Main::onBandClicked);
     connect(Grid, &TZemra_ObjectGrid::popupRequested, this, &TZemra_Main::showPopup);
     connect(FixToCurrent_K, &QToolButton::clicked, this, &TZemra_Main::FixToCurrent_KClick);
+
+    // The compare panel shows what the grid has in focus, against the pinned database.
+    m_comparePanel->setViewer(m_viewer.get());
+    m_comparePanel->setFocusSource([this] {
+        return CompareFocus{focusedRow(), Grid->focusedColumn() >= 0, focusedDatabase()};
+    });
+    m_comparePanel->setBandColor([this](int database) {
+        const std::vector<TZemra_GridBand> &bands = Grid->gridModel()->bands();
+        for (size_t b = 0; b < bands.size(); ++b)
+            if (bands[b].database == database && database >= 0)
+                return TZemra_GridModel::BandColor(int(b), database);
+        return QColor();
+    });
+    m_comparePanel->setPinSource([this] { return pinnedDatabaseIndex(); });
+    connect(this, &TZemra_Main::sqlDisplayDue, m_comparePanel, &ComparePanel::ShowSQLNow);
+    addScreenshotGate([this] { return !m_comparePanel->isDisplayPending(); });
 }
 
 TZemra_Main::~TZemra_Main()
@@ -562,34 +579,11 @@ QWidget *TZemra_Main::createInfoPanel()
     Grid = new TZemra_ObjectGrid(Grid_P);
     tightColumn(Grid_P)->addWidget(Grid);
 
-    SQL_P = new QWidget(infoSplit);
-    SQL_P->setObjectName(QStringLiteral("SQL_P"));
-    SQL_P->setMinimumHeight(6);
-    auto *sqlSplit = new QSplitter(Qt::Horizontal, SQL_P);
-    sqlSplit->setObjectName(QStringLiteral("SQL_S"));
-    sqlSplit->setHandleWidth(3);
-    sqlSplit->setChildrenCollapsible(false);
-    QFrame *compare = placeholder("Compare_P", sqlSplit);
-    Compare_P = compare;
-    compare->setMinimumWidth(400);
-    auto *compareColumn = new QVBoxLayout(compare);
-    compareColumn->setContentsMargins(2, 2, 2, 2);
-    FixToCurrent_K = new QToolButton(compare);
-    FixToCurrent_K->setObjectName(QStringLiteral("FixToCurrent_K"));
-    FixToCurrent_K->setText(QStringLiteral("Fix to current"));
-    FixToCurrent_K->setFixedSize(77, 23);
-    FixToCurrent_K->setEnabled(false);
-    compareColumn->addWidget(FixToCurrent_K, 0, Qt::AlignHCenter | Qt::AlignTop);
-    compareColumn->addStretch(1);
-    QFrame *change = placeholder("Change_P", sqlSplit);
-    Change_P = change;
-    change->setMinimumWidth(100);
-    sqlSplit->addWidget(compare);
-    sqlSplit->addWidget(change);
-    sqlSplit->handle(1)->setObjectName(QStringLiteral("Compare_S"));
-    sqlSplit->setSizes({793, 1095 - 793});
-    sqlSplit->setStretchFactor(0, 1);
-    tightColumn(SQL_P)->addWidget(sqlSplit);
+    m_comparePanel = new ComparePanel(infoSplit);
+    SQL_P = m_comparePanel;
+    Compare_P = m_comparePanel->compareArea();
+    Change_P = m_comparePanel->changeScriptArea();
+    FixToCurrent_K = m_comparePanel->pinButton();
 
     infoSplit->addWidget(Grid_P);
     infoSplit->addWidget(SQL_P);

@@ -36,6 +36,7 @@ class TZemra_ViewerInfo;
 
 namespace zemra::ui {
 
+class ComparePanel;
 class TDB_Info;
 class TProgress;
 class TZemra_ActionGuard;
@@ -168,6 +169,7 @@ public:
     QWidget *comparePanelHost() const { return Compare_P; }
     QWidget *changeScriptHost() const { return Change_P; }
     QToolButton *pinButton() const { return FixToCurrent_K; }
+    ComparePanel *comparePanel() const { return m_comparePanel; }
     // The developer-mode log text.
     QWidget *debugPanel() const { return Debug_P; }
     // A screenshot is taken once every gate answers true (see main.cpp).
@@ -283,6 +285,7 @@ private:
     QMenu *PopupMenu_Main = nullptr;
     TZemra_SearchPanel *Search_InText_P = nullptr;
     QWidget *SQL_P = nullptr;
+    ComparePanel *m_comparePanel = nullptr;
     QWidget *Compare_P = nullptr;
     QWidget *Change_P = nullptr;
     QToolButton *FixToCurrent_K = nullptr;

@@ -8,6 +8,8 @@
 #include "ui/compare/comparepanel.h"
 #include "ui/compare/databasepin.h"
 #include "ui/compare/linepairtexts.h"
+#include "ui/zemra_main.h"
+#include "support/recordingprompter.h"
 
 #include "model/baseitem.h"
 #include "model/database.h"
@@ -162,6 +164,7 @@ private slots:
     void pin();
     void cancelLongComparison();
     void areas();
+    void inTheWindow();
     void screenshot();
 };
 
@@ -569,6 +572,40 @@ void TestComparePanel::areas()
     QCOMPARE(single->height(), LinePairTexts::kClosedHeight);
     QTest::mouseDClick(single, Qt::LeftButton);
     QCOMPARE(single->height(), single->openHeight());
+}
+
+// The window's grid drives the panel; the window's pin decides the current side.
+void TestComparePanel::inTheWindow()
+{
+    test::TRecordingPrompter::Log log;
+    TZemra_Main w;
+    w.setPrompter(std::make_unique<test::TRecordingPrompter>(log));
+    QVERIFY(w.loadSnapshotFile(Example("shop-base.zmx")));
+    QVERIFY(w.loadSnapshotFile(Example("shop-reference.zmx")));
+    ComparePanel *panel = w.comparePanel();
+    QVERIFY(panel);
+    QCOMPARE(w.findChild<ComparePanel *>(QStringLiteral("SQL_P")), panel);
+    QSignalSpy displayed(panel, &ComparePanel::sqlDisplayed);
+    QVERIFY(w.focusObject(QStringLiteral("dbo.vOrderTotals")));
+    QTRY_VERIFY_WITH_TIMEOUT(displayed.count() > 0 && w.screenshotReady(), 5000);
+    QVERIFY(Values(ModelOf(panel->currentList())).contains(u'4'));
+    QCOMPARE(ScriptLines(ModelOf(panel->scriptList())).value(2), QStringLiteral("CREATE VIEW dbo.vOrderTotals"));
+    // The single-line view opens at the changed line.
+    QVERIFY(!panel->singleLine()->view().Runs2.empty());
+
+    // The base band focused: the pinned reference is still the current side.
+    w.setFocusedDatabase(0);
+    displayed.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(displayed.count() > 0 && w.screenshotReady(), 5000);
+    QVERIFY(Values(ModelOf(panel->currentList())).contains(u'4'));
+    // Released: the base against itself.
+    w.FixToCurrent_KClick();
+    QCOMPARE(panel->pinButton()->text(), QStringLiteral("Fix to current"));
+    w.setFocusedDatabase(0);
+    displayed.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(displayed.count() > 0 && w.screenshotReady(), 5000);
+    QVERIFY(!Values(ModelOf(panel->currentList())).contains(u'4'));
+    QCOMPARE(ModelOf(panel->scriptList()).rowCount(), 0);
 }
 
 // Renders the panel over the example snapshots into ZEMRA_SCREENSHOT when

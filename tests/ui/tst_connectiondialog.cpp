@@ -422,6 +422,31 @@ private slots:
         QVERIFY(d->History_K->isEnabled());
     }
 
+    void listWindowPlace_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QRect>("place");
+        const QRect screen(0, 0, 1000, 800);
+        QTest::newRow("below, fits") << QRect(400, 100, 50, 20) << QSize(300, 200) << QRect(400, 120, 300, 200);
+        QTest::newRow("above: more room there") << QRect(400, 600, 50, 20) << QSize(300, 200) << QRect(400, 400, 300, 200);
+        // Four fifths of the 600 pixels above, and 17 more for the scroll bar.
+        QTest::newRow("above, height limited") << QRect(400, 600, 50, 20) << QSize(300, 700)
+                                               << QRect(400, 120, 317, 480);
+        QTest::newRow("control's right edge left of the width") << QRect(100, 100, 50, 20) << QSize(300, 200)
+                                                                << QRect(0, 120, 300, 200);
+        QTest::newRow("kept on the screen") << QRect(900, 100, 50, 20) << QSize(300, 200) << QRect(700, 120, 300, 200);
+        QTest::newRow("no anchor: centred") << QRect() << QSize(300, 200) << QRect(350, 300, 300, 200);
+        QTest::newRow("width at most four fifths") << QRect() << QSize(2000, 200) << QRect(100, 300, 800, 200);
+    }
+    void listWindowPlace()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, wanted);
+        QFETCH(QRect, place);
+        QCOMPARE(HistoryViewerGeometry(QRect(0, 0, 1000, 800), anchor, wanted), place);
+    }
+
     void keys()
     {
         auto d = Dialog();

@@ -316,7 +316,14 @@ void ComparePanel::runDisplay()
     setCaptionColour(m_currentCaption, currentColour);
     m_singleLine->setColours(colourOf(0), currentColour);
 
-    Compare(compare::SplitLines(texts.Base), compare::SplitLines(texts.Current));
+    const bool compared = Compare(compare::SplitLines(texts.Base), compare::SplitLines(texts.Current));
+    if (compared && !m_rerun) {
+        // The display opens at the first differing line, else at the top.
+        int first = 0;
+        while (first < m_baseModel->rowCount() && m_baseModel->lineValue(first) == 0)
+            ++first;
+        focusRow(first < m_baseModel->rowCount() ? first : 0);
+    }
     if (m_rerun) {
         m_rerun = false;
         QTimer::singleShot(0, this, &ComparePanel::runDisplay);
@@ -504,6 +511,12 @@ void ComparePanel::placeSmallButtons()
 void ComparePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (!m_splitPlaced && width() > 0) {
+        // The compare area takes about three quarters at first.
+        m_splitPlaced = true;
+        const int w = m_split->width();
+        m_split->setSizes({w * 72 / 100, w - w * 72 / 100});
+    }
     placeSmallButtons();
 }
 
@@ -653,7 +666,7 @@ void ComparePanel::restoreState(const QByteArray &state)
     in >> version >> split >> condensed >> numbers >> single;
     if (in.status() != QDataStream::Ok || version != 1)
         return;
-    m_split->restoreState(split);
+    m_splitPlaced = m_split->restoreState(split) || m_splitPlaced;
     setCondensed(condensed);
     setLineNumbersVisible(numbers);
     m_singleLine->setOpen(single);

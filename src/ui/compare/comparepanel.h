@@ -121,6 +121,8 @@ public:
     LinePairTexts *singleLine() const { return m_singleLine; }
     QToolButton *pinButton() const { return m_pinButton; }
     QSplitter *splitter() const { return m_split; }
+    QWidget *compareArea() const { return m_compareArea; }
+    QWidget *changeScriptArea() const { return m_scriptArea; }
     QAction *condensedAction() const { return m_condensedA; }
     QAction *lineNumberAction() const { return m_lineNumberA; }
     QAction *nextChangeAction() const { return m_nextA; }
@@ -198,6 +200,7 @@ private:
     QAction *m_cancelA = nullptr;
 
     bool m_collapsed = false;
+    bool m_splitPlaced = false;
     int m_expandedHeight = 0;   // height before collapsing
     int m_showState = 0;        // 0 both, 1 compare only, 2 both, 3 script only
     int m_heightState = 1;      // the change-script height button's state

@@ -411,6 +411,8 @@ void TZemra_GetConnectionParam::History_KClick()
     THistoryItem *item = HistorySelect(GetHistoryKey(), {}, kCaptions, kVisibles, false, History_K, false,
                                        Qt::Tool, kTimeColumn, true, m_prompter);
     History_K->setEnabled(true);
+    // The list may have lost its last row.
+    History_K->setVisible(HistoryHasData(GetHistoryKey()));
     if (!item)
         return;
     WinNT_E->setChecked(item->Text(chWinNT) == QLatin1String("True"));
