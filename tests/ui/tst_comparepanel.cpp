@@ -305,6 +305,21 @@ void TestComparePanel::singleLineView()
     panel.baseList()->setFocusedRow(1);
     QCOMPARE(panel.singleLine()->view().Text1, QStringLiteral("   "));
     QCOMPARE(panel.singleLine()->view().Text2, QStringLiteral("new"));
+
+    // Two long lines with little in common: shown as they are, wholly marked,
+    // rather than keeping the window waiting.
+    QString l1, l2;
+    quint32 seed = 3;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        l1 += QChar(u'a' + (seed >> 16) % 4);
+        l2 += QChar(u'a' + (seed >> 20) % 4);
+    }
+    panel.ShowSingleRows(l1, l2, true);
+    v = panel.singleLine()->view();
+    QCOMPARE(v.Text1, l1);
+    QCOMPARE(v.Runs1, (std::vector<compare::CharRun>{{0, 200000}}));
+    QCOMPARE(v.Runs2, (std::vector<compare::CharRun>{{0, 200000}}));
 }
 
 void TestComparePanel::copyAndMoveKeys()

@@ -339,6 +339,8 @@ void ComparePanel::runDisplay()
 
 bool ComparePanel::Compare(const QStringList &St1, const QStringList &St2)
 {
+    if (m_compare.Executing())
+        return false;
     Clear();
     m_cancelA->setVisible(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -396,11 +398,24 @@ void ComparePanel::ShowSingleRows()
 
 void ComparePanel::ShowSingleRows(const QString &S1, const QString &S2, bool Condensed)
 {
+    // Two long lines with little in common can take long to align; past
+    // the limit both are shown as they are, wholly marked.
+    QElapsedTimer clock;
+    clock.start();
     compare::LinePairView view;
+    bool done = false;
     try {
-        compare::CompareLinePair(S1, S2, Condensed, view);
+        done = compare::CompareLinePair(S1, S2, Condensed, view,
+                                        [&clock] { return clock.elapsed() > kLinePairLimitMs; });
     } catch (const std::exception &) {
+        done = false;
+    }
+    if (!done) {
         view = compare::LinePairView{S1, S2, {}, {}};
+        if (S1 != S2 && !S1.isEmpty())
+            view.Runs1.push_back({0, int(S1.size())});
+        if (S1 != S2 && !S2.isEmpty())
+            view.Runs2.push_back({0, int(S2.size())});
     }
     m_singleLine->setView(view);
 }

@@ -49,6 +49,8 @@ public:
     // The delay between the last request and the display.
     static constexpr int kShowSqlDelayMs = 600;
     static constexpr int kCollapsedHeight = 6;
+    // How long the single-line view may take to align its two lines.
+    static constexpr int kLinePairLimitMs = 300;
 
     explicit ComparePanel(QWidget *parent = nullptr);
     ~ComparePanel() override;
