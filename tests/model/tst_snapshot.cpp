@@ -295,6 +295,10 @@ private slots:
     void encodings_data();
     void encodings();
     void files_replaceOnlyWhenWritten();
+    void files_badContent_data();
+    void files_badContent();
+    void largeScopes_resolveAsFindItem();
+    void manyAttributes_readOnce();
     void examples_resaveIdentically_data();
     void examples_resaveIdentically();
 };
@@ -574,6 +578,19 @@ void TestSnapshot::errors_data()
     for (int i = 0; i < 300; ++i)
         deep += QLatin1String("</A>");
     QTest::newRow("too deep") << doc(deep) << "Snapshot items are nested deeper than 200 levels.";
+    // A column group's equality asks its table's defaults, whose equality
+    // would ask this group again.
+    QTest::newRow("column group in defaults")
+        << doc(R"(<A Class="TZemra_Table" Name="T" Schema="dbo"><A Class="TZemra_ConstraintDefaults">)"
+               R"(<A Class="TZemra_Columns"></A></A></A>)")
+        << "TZemra_Columns is allowed only in a table, not in TZemra_ConstraintDefaults.";
+    QTest::newRow("column group at the top") << doc(R"(<A Class="TZemra_Columns"></A>)")
+                                             << "TZemra_Columns is allowed only in a table, not in the snapshot.";
+    // The viewer keeps a row table per level.
+    QTest::newRow("last level huge") << doc(R"(<A Class="TZemra_Database" LastLevel="999999999"></A>)")
+                                     << "LastLevel 999999999 is not a level a tree can have (0 to 200).";
+    QTest::newRow("last level negative") << doc(R"(<A Class="TZemra_Database" LastLevel="-1"></A>)")
+                                         << "LastLevel -1 is not a level a tree can have (0 to 200).";
 }
 
 void TestSnapshot::errors()
@@ -636,6 +653,103 @@ void TestSnapshot::files_replaceOnlyWhenWritten()
     } catch (const EZemra_Error &e) {
         QVERIFY(e.Message().startsWith(QLatin1String("Cannot create \"")));
     }
+}
+
+// A file read straight into the parser's buffer reports what the copying
+// read of the same bytes reports.
+void TestSnapshot::files_badContent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray whole = saved(*workedExample());
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("byte-order mark only") << QByteArray("\xFF\xFE", 2);
+    QTest::newRow("cut in half") << whole.left(whole.size() / 2);
+    QTest::newRow("cut inside a character") << whole.left(whole.size() - 21);
+    QTest::newRow("utf-8 cut") << QByteArray("\xEF\xBB\xBF<Fields><A Class=\"TZemra_Database\" Name=\"\xD8");
+    QTest::newRow("latin-1 cut") << QByteArray("<Fields><A Class=\"TZemra_Database\" Name=\"\xE9");
+}
+
+void TestSnapshot::files_badContent()
+{
+    QFETCH(QByteArray, bytes);
+    QString expected;
+    try {
+        CreateFromBytes(bytes);
+        QFAIL("the bytes were read");
+    } catch (const EZemra_Error &e) {
+        expected = e.Message();
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.zmx"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    try {
+        LoadFromFile(path);
+        QFAIL("the file was read");
+    } catch (const EZemra_Error &e) {
+        QCOMPARE(e.Message(), expected);
+    }
+}
+
+// Scopes of 32 children and more are looked up through an index: it must
+// give FindItem's answer, the first child by name, then schema, then class.
+void TestSnapshot::largeScopes_resolveAsFindItem()
+{
+    QString cols;
+    for (int i = 0; i < 40; ++i)
+        cols += QStringLiteral(R"(<A Class="TZemra_Column" Name="c%1" Schema="s%2"/>)").arg(i % 3).arg(i % 2);
+    // 30,000 columns of one name that no reference matches.
+    for (int i = 0; i < 30000; ++i)
+        cols += QLatin1String(R"(<A Class="TZemra_Column" Name="x" Schema="dbo"/>)");
+    const QString text = doc(QStringLiteral(R"(<A Class="TZemra_Table" Name="T" Schema="dbo"><A Class="TZemra_Columns">%1</A>)"
+                                            R"(<A Class="TZemra_Indexs"><A Class="TZemra_Index" Name="IX" ColumnCount="5")"
+                                            R"( Column0="TZemra_Column,C2" Column1="TZemra_Column,s1.c1")"
+                                            R"( Column2="TZemra_Index,s0.c0" Column3="TZemra_Column,S0.C0")"
+                                            R"( Column4="TZemra_Column,other.x"/></A></A>)")
+                             .arg(cols));
+    auto t = CreateFromText(text);
+    auto *table = dynamic_cast<TZemra_Table *>(t.get());
+    QVERIFY(table);
+    const TZemra_Columns *c = table->Columns();
+    auto *ix = dynamic_cast<TZemra_Index *>(table->Indexs()->Items(0));
+    QVERIFY(ix);
+    const TZemra_ColumnArray expected{
+        static_cast<TZemra_Column *>(c->FindItem(QStringLiteral("C2"), nullptr)),
+        static_cast<TZemra_Column *>(c->FindItem(QStringLiteral("s1.c1"), &TZemra_Column::StaticClass)),
+        nullptr, // no index of that name among the columns
+        static_cast<TZemra_Column *>(c->FindItem(QStringLiteral("S0.C0"), &TZemra_Column::StaticClass)),
+        nullptr,
+    };
+    QCOMPARE(ix->Columns(), expected);
+    QCOMPARE(ix->Columns()[0], c->Items(2));
+    QCOMPARE(ix->Columns()[1], c->Items(1));
+    QCOMPARE(ix->Columns()[3], c->Items(0));
+}
+
+// Unknown attributes are passed over; an element with very many of them is
+// read once, not once per field.
+void TestSnapshot::manyAttributes_readOnce()
+{
+    QString junk;
+    for (int i = 0; i < 100000; ++i)
+        junk += QStringLiteral(" j%1=\"\"").arg(i);
+    const QString text = doc(QStringLiteral(R"(<A Class="TZemra_Table" Name="T" Schema="dbo"><A Class="TZemra_Columns">)"
+                                            R"(<A Class="TZemra_Column" Name="a"/><A Class="TZemra_Column" Name="b"/></A>)"
+                                            R"(<A Class="TZemra_Indexs"><A Class="TZemra_Index" Name="IX" ColumnCount="4096")"
+                                            R"(%1 Column4095="TZemra_Column,b" Column0="TZemra_Column,a" FillFact="80"/></A></A>)")
+                             .arg(junk));
+    auto t = CreateFromText(text);
+    auto *table = dynamic_cast<TZemra_Table *>(t.get());
+    QVERIFY(table);
+    auto *ix = dynamic_cast<TZemra_Index *>(table->Indexs()->Items(0));
+    QVERIFY(ix);
+    QCOMPARE(ix->Columns().size(), size_t(4096));
+    QCOMPARE(ix->Columns().front(), table->Columns()->Items(0));
+    QCOMPARE(ix->Columns().back(), table->Columns()->Items(1));
+    QCOMPARE(ix->Columns()[1], nullptr);
+    QCOMPARE(ix->FillFact(), 80);
 }
 
 void TestSnapshot::examples_resaveIdentically_data()

@@ -17,6 +17,8 @@ private slots:
     void tables_data();
     void tables();
     void userDefinedTypes();
+    void largeGroups_data();
+    void largeGroups();
 };
 
 void TestEquality::procedureTexts_data()
@@ -128,6 +130,48 @@ void TestEquality::userDefinedTypes()
     TZemra_Null *n = AddPlaceholder(a.get(), &TZemra_Procedure::StaticClass, QStringLiteral("P"));
     QVERIFY(!n->IsEqualTo(n));
     QVERIFY(!ta->IsEqualTo(n));
+}
+
+
+// A database's children in another order, each found by name, schema and
+// class in the other tree: also where there are so many that they are
+// looked up through an index.
+void TestEquality::largeGroups_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("few") << 5;
+    QTest::newRow("many") << 200;
+}
+
+void TestEquality::largeGroups()
+{
+    QFETCH(int, count);
+    auto a = NewDatabase(QStringLiteral("Shop"));
+    auto b = NewDatabase(QStringLiteral("Shop"));
+    auto text = [](int i) { return QStringLiteral("create procedure P%1 as select %1").arg(i); };
+    for (int i = 0; i < count; ++i)
+        AddProcedure(a.get(), QStringLiteral("P%1").arg(i), text(i));
+    for (int i = count - 1; i >= 0; --i)
+        AddProcedure(b.get(), QStringLiteral("p%1").arg(i), text(i));
+    QVERIFY(a->IsEqualTo(b.get()));
+    QVERIFY(b->IsEqualTo(a.get()));
+    // A name of the other tree that is not there, with as many children.
+    auto c = NewDatabase(QStringLiteral("Shop"));
+    for (int i = 0; i < count; ++i)
+        AddProcedure(c.get(), QStringLiteral("P%1").arg(i == count / 2 ? count : i), text(i));
+    QVERIFY(!a->IsEqualTo(c.get()));
+    QVERIFY(!c->IsEqualTo(a.get()));
+    // The first child of a name counts: E's two P0 both meet D's first one.
+    auto d = NewDatabase(QStringLiteral("Shop"));
+    auto e = NewDatabase(QStringLiteral("Shop"));
+    for (int i = 0; i < count; ++i) {
+        AddProcedure(d.get(), QStringLiteral("P%1").arg(i), text(i));
+        AddProcedure(e.get(), QStringLiteral("P%1").arg(i), text(i));
+    }
+    AddProcedure(d.get(), QStringLiteral("P0"), text(1));
+    AddProcedure(e.get(), QStringLiteral("P0"), text(0));
+    QVERIFY(e->IsEqualTo(d.get()));
+    QVERIFY(!d->IsEqualTo(e.get()));
 }
 
 QTEST_GUILESS_MAIN(TestEquality)

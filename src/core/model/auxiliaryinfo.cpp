@@ -49,11 +49,11 @@ QString TZemra_AuxiliaryInfo::GetToString_FixedFields() const
 {
     QString r;
     if (FDB_Item) {
-        r = AddAttToText(r, QStringLiteral("ItemType"), FDB_Item->ClassName());
-        r = AddAttToText(r, QStringLiteral("Name"), FDB_Item->Name());
-        r = AddAttToText(r, QStringLiteral("Schema"), FDB_Item->Schema());
+        AppendAtt(r, QStringLiteral("ItemType"), FDB_Item->ClassName());
+        AppendAtt(r, QStringLiteral("Name"), FDB_Item->Name());
+        AppendAtt(r, QStringLiteral("Schema"), FDB_Item->Schema());
     }
-    r = AddAttToText(r, QStringLiteral("No"), IntText(FOrderNo));
+    AppendAtt(r, QStringLiteral("No"), IntText(FOrderNo));
     return r;
 }
 
@@ -109,17 +109,6 @@ static int intOf(const QString &AXml, const QString &AKey)
     if (!ok)
         throw EZemra_Error(QStringLiteral("\"%1\" is not a valid integer value (attribute %2).").arg(v, AKey));
     return r;
-}
-
-// AddAttToText on AText in place: the entry loops would copy the whole
-// text so far for every attribute.
-static void appendAtt(QString &AText, const QString &AttName, const QString &AttValue)
-{
-    if (AttValue.isEmpty())
-        return;
-    if (!AText.isEmpty())
-        AText += u' ';
-    AText += AddAttToText(QString(), AttName, AttValue);
 }
 
 // The values of an element text by attribute name, read in one pass; the
@@ -260,10 +249,10 @@ int TZemra_AuxiliaryInfo_DoInNewTran::Find(const TZemra_BaseItem *AItem) const
 QString TZemra_AuxiliaryInfo_DoInNewTran::GetToString_FixedFields() const
 {
     QString r = TZemra_AuxiliaryInfo::GetToString_FixedFields();
-    r = AddAttToText(r, QStringLiteral("Count"), IntText(Count()));
+    AppendAtt(r, QStringLiteral("Count"), IntText(Count()));
     for (int i = 0; i < Count(); ++i) {
-        appendAtt(r, u'N' + QString::number(i), FEntries[size_t(i)].Name);
-        appendAtt(r, u'O' + QString::number(i), FEntries[size_t(i)].Owner);
+        AppendAtt(r, u'N' + QString::number(i), FEntries[size_t(i)].Name);
+        AppendAtt(r, u'O' + QString::number(i), FEntries[size_t(i)].Owner);
     }
     return r;
 }
@@ -321,12 +310,12 @@ int TZemra_AuxiliaryInfo_DoNotUpdate::Find(const TZemra_BaseItem *AItem) const
 QString TZemra_AuxiliaryInfo_DoNotUpdate::GetToString_FixedFields() const
 {
     QString r = TZemra_AuxiliaryInfo::GetToString_FixedFields();
-    r = AddAttToText(r, QStringLiteral("Count"), IntText(Count()));
+    AppendAtt(r, QStringLiteral("Count"), IntText(Count()));
     for (int i = 0; i < Count(); ++i) {
         const TZemra_AuxiliaryEntry &e = FEntries[size_t(i)];
-        appendAtt(r, u'N' + QString::number(i), e.Name);
-        appendAtt(r, u'O' + QString::number(i), e.Owner);
-        appendAtt(r, u'C' + QString::number(i), e.Column);
+        AppendAtt(r, u'N' + QString::number(i), e.Name);
+        AppendAtt(r, u'O' + QString::number(i), e.Owner);
+        AppendAtt(r, u'C' + QString::number(i), e.Column);
     }
     return r;
 }
@@ -351,9 +340,9 @@ int TZemra_AuxiliaryInfo_DoAfterUpdate::Add(const QString &ASQL)
 QString TZemra_AuxiliaryInfo_DoAfterUpdate::GetToString_FixedFields() const
 {
     QString r = TZemra_AuxiliaryInfo::GetToString_FixedFields();
-    r = AddAttToText(r, QStringLiteral("Count"), IntText(Count()));
+    AppendAtt(r, QStringLiteral("Count"), IntText(Count()));
     for (int i = 0; i < Count(); ++i)
-        appendAtt(r, u'S' + QString::number(i), StrHex(FSQLs[i], true));
+        AppendHexAtt(r, u'S' + QString::number(i), FSQLs[i]);
     return r;
 }
 

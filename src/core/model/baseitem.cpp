@@ -194,21 +194,21 @@ int TZemra_BaseItem::Level() const
     return r;
 }
 
-TZemra_Database *TZemra_BaseItem::DataBase() const
+// The class chain rules out most ancestors more cheaply than a failing
+// dynamic_cast, which the readers of a tree would pay at every level.
+template <class T>
+static T *nearestOfClass(const TZemra_BaseItem *AItem)
 {
-    for (const TZemra_BaseItem *p = this; p; p = p->FParent)
-        if (auto *db = dynamic_cast<const TZemra_Database *>(p))
-            return const_cast<TZemra_Database *>(db);
+    for (const TZemra_BaseItem *p = AItem; p; p = p->Parent())
+        if (p->ClassType()->InheritsFrom(&T::StaticClass))
+            if (auto *r = dynamic_cast<const T *>(p))
+                return const_cast<T *>(r);
     return nullptr;
 }
 
-TZemra_Table *TZemra_BaseItem::GetTable() const
-{
-    for (const TZemra_BaseItem *p = this; p; p = p->FParent)
-        if (auto *t = dynamic_cast<const TZemra_Table *>(p))
-            return const_cast<TZemra_Table *>(t);
-    return nullptr;
-}
+TZemra_Database *TZemra_BaseItem::DataBase() const { return nearestOfClass<TZemra_Database>(this); }
+
+TZemra_Table *TZemra_BaseItem::GetTable() const { return nearestOfClass<TZemra_Table>(this); }
 
 const TZemra_ItemClass *TZemra_BaseItem::GetItemType() const { return ClassType(); }
 

@@ -99,6 +99,8 @@ using TZemra_FetchMembers_BetweenProcessEvent =
 
 using TZemra_BaseItemArray = std::vector<TZemra_BaseItem *>;
 using TZemra_ItemList = std::vector<std::unique_ptr<TZemra_BaseItem>>;
+// Takes (some of) a text being written, so that it need not be held whole.
+using TZemra_TextFlush = std::function<void(QString &AText)>;
 
 // The stored SQL texts of an item, in declaration order.
 enum class TZemra_SQLField { Create, AfterCreate, Drop, Add, BeforeDrop, AfterAdd };
@@ -332,7 +334,9 @@ protected:
     // Name and schema as Create(AName, ASchema) sets them.
     void InitNameSchema(const QString &AName, const QString &ASchema);
     virtual int AddAt(std::unique_ptr<TZemra_BaseItem> AItem, int AIndex);
-    void WriteElement(QString &AOut) const;
+    // Appends the element text to AOut; AFlush, if given, may take the text
+    // gathered so far after each child.
+    void WriteElement(QString &AOut, const TZemra_TextFlush &AFlush) const;
 
     TZemra_ItemList FItems;
     QString FName;

@@ -45,8 +45,9 @@ QString TZemra_BaseItems::GetViewName() const
 
 QString TZemra_BaseItems::GetToString_FixedFields() const
 {
-    return AddAttToText(TZemra_BaseItem::GetToString_FixedFields(), QStringLiteral("MemberType"),
-                        FMemberType ? FMemberType->Name() : QString());
+    QString r = TZemra_BaseItem::GetToString_FixedFields();
+    AppendAtt(r, QStringLiteral("MemberType"), FMemberType ? FMemberType->Name() : QString());
+    return r;
 }
 
 void TZemra_BaseItems::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)

@@ -27,22 +27,22 @@ QString TZemra_Column::DataType() const
 QString TZemra_Column::GetToString_FixedFields() const
 {
     QString r = TZemra_TableRelated::GetToString_FixedFields();
-    r = AddAttToText(r, QStringLiteral("IdentitySeed"), IntText(FIdentitySeed));
-    r = AddAttToText(r, QStringLiteral("IdentityIncrement"), IntText(FIdentityIncrement));
-    r = AddAttToText(r, QStringLiteral("Collation"), FCollation);
-    r = AddAttToText(r, QStringLiteral("Formula"), FFormula);
+    AppendAtt(r, QStringLiteral("IdentitySeed"), IntText(FIdentitySeed));
+    AppendAtt(r, QStringLiteral("IdentityIncrement"), IntText(FIdentityIncrement));
+    AppendAtt(r, QStringLiteral("Collation"), FCollation);
+    AppendAtt(r, QStringLiteral("Formula"), FFormula);
     if (FNullable)
-        r = AddAttToText(r, QStringLiteral("Nullable"), QStringLiteral("T"));
+        AppendAtt(r, QStringLiteral("Nullable"), QStringLiteral("T"));
     if (FNotForReplication)
-        r = AddAttToText(r, QStringLiteral("NotForReplication"), QStringLiteral("T"));
+        AppendAtt(r, QStringLiteral("NotForReplication"), QStringLiteral("T"));
     if (FIsRowGuid)
-        r = AddAttToText(r, QStringLiteral("IsRowGuid"), QStringLiteral("T"));
-    r = AddAttToText(r, QStringLiteral("Type"), IntText(FType));
-    r = AddAttToText(r, QStringLiteral("Len"), IntText(FLen));
-    r = AddAttToText(r, QStringLiteral("Scale"), IntText(FScale));
-    r = GetToString_ItemFields(r, QStringLiteral("Default"), FDefault);
-    r = GetToString_ItemFields(r, QStringLiteral("Rule"), FRule);
-    r = GetToString_ItemFields(r, QStringLiteral("UDDataType"), FUDDataType);
+        AppendAtt(r, QStringLiteral("IsRowGuid"), QStringLiteral("T"));
+    AppendAtt(r, QStringLiteral("Type"), IntText(FType));
+    AppendAtt(r, QStringLiteral("Len"), IntText(FLen));
+    AppendAtt(r, QStringLiteral("Scale"), IntText(FScale));
+    AppendItemAtt(r, QStringLiteral("Default"), FDefault);
+    AppendItemAtt(r, QStringLiteral("Rule"), FRule);
+    AppendItemAtt(r, QStringLiteral("UDDataType"), FUDDataType);
     return r;
 }
 

@@ -15,7 +15,9 @@ ZEMRA_DEFINE_ITEM_CLASS(TZemra_ConstraintDefault, TZemra_Constraint)
 
 QString TZemra_ConstraintDefault::GetToString_FixedFields() const
 {
-    return GetToString_ItemFields(TZemra_Constraint::GetToString_FixedFields(), QStringLiteral("Column"), FColumn);
+    QString r = TZemra_Constraint::GetToString_FixedFields();
+    AppendItemAtt(r, QStringLiteral("Column"), FColumn);
+    return r;
 }
 
 void TZemra_ConstraintDefault::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)

@@ -55,13 +55,13 @@ int TZemra_Database::SetLastLevel()
 QString TZemra_Database::GetToString_FixedFields() const
 {
     QString r = TZemra_BaseItem::GetToString_FixedFields();
-    r = AddAttToText(r, QStringLiteral("UserId"), FUserId);
+    AppendAtt(r, QStringLiteral("UserId"), FUserId);
     // The password is never written.
-    r = AddAttToText(r, QStringLiteral("Server"), FServer);
-    r = AddAttToText(r, QStringLiteral("LastLevel"), IntText(FLastLevel));
-    r = AddAttToText(r, QStringLiteral("DBVersion"), FDBVersion);
+    AppendAtt(r, QStringLiteral("Server"), FServer);
+    AppendAtt(r, QStringLiteral("LastLevel"), IntText(FLastLevel));
+    AppendAtt(r, QStringLiteral("DBVersion"), FDBVersion);
     // A snapshot names the program that wrote it, whatever built the tree.
-    r = AddAttToText(r, QStringLiteral("AppVersion"), QStringLiteral(ZEMRA_VERSION_TEXT));
+    AppendAtt(r, QStringLiteral("AppVersion"), QStringLiteral(ZEMRA_VERSION_TEXT));
     return r;
 }
 
@@ -72,6 +72,11 @@ void TZemra_Database::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
     SetPassword(AttNodes.Value("Password"));
     SetServer(AttNodes.Value("Server"));
     FLastLevel = AttNodes.Int("LastLevel", 0);
+    // The viewer keeps a table per level.
+    if (FLastLevel < 0 || FLastLevel > Zemra_MaxTreeDepth)
+        throw EZemra_Error(QStringLiteral("LastLevel %1 is not a level a tree can have (0 to %2).")
+                               .arg(FLastLevel)
+                               .arg(Zemra_MaxTreeDepth));
     FDBVersion = AttNodes.Value("DBVersion");
     FAppVersion = AttNodes.Value("AppVersion");
 }
@@ -299,8 +304,8 @@ QString TZemra_SQLServer::RemovePasswordPart(const QString &AConnectionString)
 QString TZemra_SQLServer::GetToString_FixedFields() const
 {
     QString r = TZemra_Database::GetToString_FixedFields();
-    r = AddAttToText(r, QStringLiteral("Connection"), ConnectionStringWithoutPassword());
-    r = AddAttToText(r, QStringLiteral("Collation"), FCollation);
+    AppendAtt(r, QStringLiteral("Connection"), ConnectionStringWithoutPassword());
+    AppendAtt(r, QStringLiteral("Collation"), FCollation);
     return r;
 }
 

@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 namespace zemra::model {
 
@@ -92,17 +93,58 @@ bool SameFlags(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
     return A->IsFactory() == B->IsFactory() && A->IsUser() == B->IsUser() && A->WithData() == B->WithData();
 }
 
+// FindItem(name, schema, class) over the children of a large item, without
+// a search of all of them per look-up: the first child by folded name, and
+// by folded name, schema and class.
+class ChildIndex
+{
+public:
+    explicit ChildIndex(const TZemra_BaseItem *AItem)
+    {
+        for (int i = 0; i < AItem->Count(); ++i) {
+            const TZemra_BaseItem *c = AItem->Items(i);
+            if (!c)
+                continue;
+            const QString name = FoldText(c->Name());
+            if (!FByName.contains(name))
+                FByName.insert(name, c);
+            const Key key{name + QChar(0) + FoldText(c->Schema()), c->ItemType()};
+            if (!FByKey.contains(key))
+                FByKey.insert(key, c);
+        }
+    }
+
+    const TZemra_BaseItem *Find(const QString &AName, const QString &ASchema, const TZemra_ItemClass *AClass) const
+    {
+        const QString name = FoldText(AName);
+        if (ASchema.isEmpty())
+            return FByName.value(name);
+        return FByKey.value(Key{name + QChar(0) + FoldText(ASchema), AClass});
+    }
+
+private:
+    using Key = QPair<QString, const TZemra_ItemClass *>;
+    QHash<QString, const TZemra_BaseItem *> FByName;
+    QHash<Key, const TZemra_BaseItem *> FByKey;
+};
+
 // Every position of A holds a child that B has (by name, schema and class)
 // and that B's child finds equal to it.
 bool ChildrenFoundEqual(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
     if (A->Count() != B->Count())
         return false;
+    // A search per child costs the square of the count on large groups.
+    constexpr int kSearchLimit = 32;
+    std::optional<ChildIndex> index;
+    if (B->Count() >= kSearchLimit)
+        index.emplace(B);
     for (int i = 0; i < A->Count(); ++i) {
         const TZemra_BaseItem *child = A->Items(i);
         if (!child)
             return false;
-        const TZemra_BaseItem *found = B->FindItem(child->Name(), child->Schema(), child->ItemType());
+        const TZemra_BaseItem *found = index ? index->Find(child->Name(), child->Schema(), child->ItemType())
+                                             : B->FindItem(child->Name(), child->Schema(), child->ItemType());
         if (!found || !found->IsEqualTo(child))
             return false;
     }

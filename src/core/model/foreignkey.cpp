@@ -13,14 +13,14 @@ ZEMRA_DEFINE_ITEM_CLASS(TZemra_ForeignKey, TZemra_Constraint)
 QString TZemra_ForeignKey::GetToString_FixedFields() const
 {
     QString r = TZemra_Constraint::GetToString_FixedFields();
-    r = GetToString_ItemFields(r, QStringLiteral("P_Table"), FP_Table);
-    r = AddAttToText(r, QStringLiteral("P_ColumnCount"), IntText(int(FP_Columns.size())));
+    AppendItemAtt(r, QStringLiteral("P_Table"), FP_Table);
+    AppendAtt(r, QStringLiteral("P_ColumnCount"), IntText(int(FP_Columns.size())));
     for (size_t i = 0; i < FP_Columns.size(); ++i)
-        r = GetToString_ItemFields(r, QLatin1String("P_Column") + QString::number(i), FP_Columns[i]);
-    r = GetToString_ItemFields(r, QStringLiteral("F_Table"), FF_Table);
-    r = AddAttToText(r, QStringLiteral("F_ColumnCount"), IntText(int(FF_Columns.size())));
+        AppendItemAtt(r, QLatin1String("P_Column") + QString::number(i), FP_Columns[i]);
+    AppendItemAtt(r, QStringLiteral("F_Table"), FF_Table);
+    AppendAtt(r, QStringLiteral("F_ColumnCount"), IntText(int(FF_Columns.size())));
     for (size_t i = 0; i < FF_Columns.size(); ++i)
-        r = GetToString_ItemFields(r, QLatin1String("F_Column") + QString::number(i), FF_Columns[i]);
+        AppendItemAtt(r, QLatin1String("F_Column") + QString::number(i), FF_Columns[i]);
     return r;
 }
 

@@ -14,17 +14,17 @@ ZEMRA_DEFINE_ITEM_CLASS(TZemra_PrimaryKey, TZemra_BaseIndex)
 QString TZemra_BaseIndex::GetToString_FixedFields() const
 {
     QString r = TZemra_Constraint::GetToString_FixedFields();
-    r = AddAttToText(r, QStringLiteral("ColumnCount"), IntText(int(FColumns.size())));
+    AppendAtt(r, QStringLiteral("ColumnCount"), IntText(int(FColumns.size())));
     for (size_t i = 0; i < FColumns.size(); ++i)
-        r = GetToString_ItemFields(r, QLatin1String("Column") + QString::number(i), FColumns[i]);
+        AppendItemAtt(r, QLatin1String("Column") + QString::number(i), FColumns[i]);
     if (FUnique)
-        r = AddAttToText(r, QStringLiteral("Unique"), QStringLiteral("T"));
+        AppendAtt(r, QStringLiteral("Unique"), QStringLiteral("T"));
     if (FClustered)
-        r = AddAttToText(r, QStringLiteral("Clustered"), QStringLiteral("T"));
+        AppendAtt(r, QStringLiteral("Clustered"), QStringLiteral("T"));
     if (FConstraint)
-        r = AddAttToText(r, QStringLiteral("Constraint"), QStringLiteral("T"));
-    r = AddAttToText(r, QStringLiteral("FillFact"), IntText(FFillFact));
-    r = AddAttToText(r, QStringLiteral("Desc"), FDesc);
+        AppendAtt(r, QStringLiteral("Constraint"), QStringLiteral("T"));
+    AppendAtt(r, QStringLiteral("FillFact"), IntText(FFillFact));
+    AppendAtt(r, QStringLiteral("Desc"), FDesc);
     return r;
 }
 

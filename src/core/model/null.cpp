@@ -10,8 +10,9 @@ ZEMRA_DEFINE_ITEM_CLASS(TZemra_Null, TZemra_BaseItem)
 
 QString TZemra_Null::GetToString_FixedFields() const
 {
-    return AddAttToText(TZemra_BaseItem::GetToString_FixedFields(), QStringLiteral("ObjType"),
-                        FObjType ? FObjType->Name() : QString());
+    QString r = TZemra_BaseItem::GetToString_FixedFields();
+    AppendAtt(r, QStringLiteral("ObjType"), FObjType ? FObjType->Name() : QString());
+    return r;
 }
 
 void TZemra_Null::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)

@@ -36,8 +36,8 @@ QString TZemra_Script::GetName() const
 QString TZemra_Script::GetToString_FixedFields() const
 {
     QString r = TZemra_BaseItem::GetToString_FixedFields();
-    r = AddAttToText(r, QStringLiteral("Kind"), IntText(FKind));
-    r = AddAttToText(r, QStringLiteral("CallType"), IntText(FCallType));
+    AppendAtt(r, QStringLiteral("Kind"), IntText(FKind));
+    AppendAtt(r, QStringLiteral("CallType"), IntText(FCallType));
     return r;
 }
 

@@ -3,8 +3,10 @@
 #include "model/snapshot.h"
 
 #include "model/auxiliaryinfo.h"
+#include "model/baseitems.h"
 #include "model/classes.h"
 #include "model/database.h"
+#include "model/table.h"
 
 #include <QFile>
 #include <QHash>
@@ -12,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -94,32 +97,64 @@ static void appendEscapedValue(QString &AOut, const QString &AValue)
     }
 }
 
-QString AddAttToText(const QString &AText, const QString &AttName, const QString &AttValue)
+void AppendAtt(QString &AText, QStringView AttName, const QString &AttValue)
 {
     if (AttValue.isEmpty())
-        return AText;
-    QString r;
-    r.reserve(AText.size() + AttName.size() + AttValue.size() + 8);
-    r += AText;
+        return;
     if (!AText.isEmpty())
-        r += u' ';
-    r += AttName;
-    r += QLatin1String("=\"");
-    appendEscapedValue(r, AttValue);
-    r += u'"';
+        AText += u' ';
+    AText += AttName;
+    AText += QLatin1String("=\"");
+    appendEscapedValue(AText, AttValue);
+    AText += u'"';
+}
+
+void AppendHexAtt(QString &AText, QStringView AttName, const QString &AttValue)
+{
+    if (AttValue.isEmpty())
+        return;
+    if (!AText.isEmpty())
+        AText += u' ';
+    AText += AttName;
+    AText += QLatin1String("=\"");
+    // Hex digits need no escaping.
+    const qsizetype at = AText.size();
+    AText.resize(at + AttValue.size() * 4);
+    char16_t *out = reinterpret_cast<char16_t *>(AText.data()) + at;
+    for (QChar ch : AttValue) {
+        const char16_t u = ch.unicode();
+        const unsigned lo = u & 0xFF, hi = u >> 8;
+        *out++ = char16_t(kHexDigits[lo >> 4]);
+        *out++ = char16_t(kHexDigits[lo & 15]);
+        *out++ = char16_t(kHexDigits[hi >> 4]);
+        *out++ = char16_t(kHexDigits[hi & 15]);
+    }
+    AText += u'"';
+}
+
+void AppendItemAtt(QString &AText, QStringView Key, const TZemra_BaseItem *AItem)
+{
+    if (AItem)
+        AppendAtt(AText, Key, AItem->ClassName() + u',' + AItem->NameFull());
+}
+
+QString AddAttToText(const QString &AText, const QString &AttName, const QString &AttValue)
+{
+    QString r = AText;
+    AppendAtt(r, AttName, AttValue);
     return r;
 }
 
 QString GetToString_ItemFields(const QString &AText, const QString &Key, const TZemra_BaseItem *AItem)
 {
-    if (!AItem)
-        return AText;
-    return AddAttToText(AText, Key, AItem->ClassName() + u',' + AItem->NameFull());
+    QString r = AText;
+    AppendItemAtt(r, Key, AItem);
+    return r;
 }
 
 // --- Writing ----------------------------------------------------------------
 
-void TZemra_BaseItem::WriteElement(QString &AOut) const
+void TZemra_BaseItem::WriteElement(QString &AOut, const TZemra_TextFlush &AFlush) const
 {
     if (FFiltered)
         return;
@@ -134,9 +169,11 @@ void TZemra_BaseItem::WriteElement(QString &AOut) const
     for (const auto &c : FItems) {
         AOut += indent;
         if (c)
-            c->WriteElement(AOut);
+            c->WriteElement(AOut, AFlush);
         else
             AOut += QLatin1String("<A></A>");
+        if (AFlush)
+            AFlush(AOut);
     }
     AOut += QLatin1String("\r\n");
     AOut += indent;
@@ -147,7 +184,7 @@ QString TZemra_BaseItem::ToString() const
 {
     QString r;
     r.reserve(4096);
-    WriteElement(r);
+    WriteElement(r, {});
     return r;
 }
 
@@ -156,30 +193,43 @@ QStringList TZemra_BaseItem::XML() const
     return {Zemra_XmlDeclaration, QStringLiteral("<Fields>"), ToString(), QStringLiteral("</Fields>")};
 }
 
+static void writeUtf16Le(QIODevice &AStream, QStringView AText)
+{
+    const qint64 n = AText.size() * 2;
+    qint64 written;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        written = AStream.write(reinterpret_cast<const char *>(AText.utf16()), n);
+    } else {
+        QByteArray bytes(n, Qt::Uninitialized);
+        char *p = bytes.data();
+        for (QChar c : AText) {
+            *p++ = char(c.unicode() & 0xFF);
+            *p++ = char(c.unicode() >> 8);
+        }
+        written = AStream.write(bytes);
+    }
+    if (written != n)
+        throw EZemra_Error(QStringLiteral("Cannot write the snapshot: %1").arg(AStream.errorString()));
+}
+
+// The text of XML() with CR LF after each line, written in pieces so that
+// the whole text is never held.
 void TZemra_BaseItem::SaveToStream(QIODevice &AStream) const
 {
+    constexpr qsizetype kPiece = 1 << 20;
     QString text;
-    const QStringList lines = XML();
-    qsizetype n = 0;
-    for (const QString &l : lines)
-        n += l.size() + 2;
-    text.reserve(n);
-    for (const QString &l : lines) {
-        text += l;
-        text += QLatin1String("\r\n");
-    }
-    QByteArray bytes;
-    bytes.resize(2 + text.size() * 2);
-    char *p = bytes.data();
-    *p++ = char(0xFF);
-    *p++ = char(0xFE);
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        *p++ = char(u & 0xFF);
-        *p++ = char(u >> 8);
-    }
-    if (AStream.write(bytes) != bytes.size())
-        throw EZemra_Error(QStringLiteral("Cannot write the snapshot: %1").arg(AStream.errorString()));
+    text.reserve(kPiece + 64 * 1024);
+    text += QChar(0xFEFF);
+    text += Zemra_XmlDeclaration;
+    text += QLatin1String("\r\n<Fields>\r\n");
+    WriteElement(text, [&](QString &AText) {
+        if (AText.size() >= kPiece) {
+            writeUtf16Le(AStream, AText);
+            AText.resize(0);
+        }
+    });
+    text += QLatin1String("\r\n</Fields>\r\n");
+    writeUtf16Le(AStream, text);
 }
 
 void TZemra_BaseItem::SaveToFile(const QString &AFileName) const
@@ -195,24 +245,94 @@ void TZemra_BaseItem::SaveToFile(const QString &AFileName) const
 QString TZemra_BaseItem::GetToString_FixedFields() const
 {
     QString r;
-    r = AddAttToText(r, QStringLiteral("Name"), Name());
-    r = AddAttToText(r, QStringLiteral("Schema"), Schema());
-    r = AddAttToText(r, QStringLiteral("SQL_Create"), StrHex(FSQL_Create, true));
-    r = AddAttToText(r, QStringLiteral("SQL_Drop"), StrHex(FSQL_Drop, true));
-    r = AddAttToText(r, QStringLiteral("SQL_Add"), StrHex(FSQL_Add, true));
-    r = AddAttToText(r, QStringLiteral("SQL_AfterCreate"), StrHex(FSQL_AfterCreate, true));
-    r = AddAttToText(r, QStringLiteral("SQL_BeforeDrop"), StrHex(FSQL_BeforeDrop, true));
-    r = AddAttToText(r, QStringLiteral("SQL_AfterAdd"), StrHex(FSQL_AfterAdd, true));
-    r = AddAttToText(r, QStringLiteral("Selected"), FSelected);
-    r = AddAttToText(r, QStringLiteral("IsFactory"), FIsFactory);
-    r = AddAttToText(r, QStringLiteral("IsUser"), FIsUser);
-    r = AddAttToText(r, QStringLiteral("WithData"), FWithData);
+    r.reserve(256 + 4 * (FSQL_Create.size() + FSQL_Drop.size() + FSQL_Add.size() + FSQL_AfterCreate.size()
+                         + FSQL_BeforeDrop.size() + FSQL_AfterAdd.size()));
+    AppendAtt(r, QStringLiteral("Name"), Name());
+    AppendAtt(r, QStringLiteral("Schema"), Schema());
+    AppendHexAtt(r, QStringLiteral("SQL_Create"), FSQL_Create);
+    AppendHexAtt(r, QStringLiteral("SQL_Drop"), FSQL_Drop);
+    AppendHexAtt(r, QStringLiteral("SQL_Add"), FSQL_Add);
+    AppendHexAtt(r, QStringLiteral("SQL_AfterCreate"), FSQL_AfterCreate);
+    AppendHexAtt(r, QStringLiteral("SQL_BeforeDrop"), FSQL_BeforeDrop);
+    AppendHexAtt(r, QStringLiteral("SQL_AfterAdd"), FSQL_AfterAdd);
+    AppendAtt(r, QStringLiteral("Selected"), FSelected);
+    AppendAtt(r, QStringLiteral("IsFactory"), FIsFactory);
+    AppendAtt(r, QStringLiteral("IsUser"), FIsUser);
+    AppendAtt(r, QStringLiteral("WithData"), FWithData);
     if (FAuxiliaryInfo)
-        r = AddAttToText(r, QStringLiteral("Aux"), StrHex(FAuxiliaryInfo->ToXml(), true));
+        AppendHexAtt(r, QStringLiteral("Aux"), FAuxiliaryInfo->ToXml());
     return r;
 }
 
 // --- Reading ----------------------------------------------------------------
+
+// The attributes of one element by name, entered once so that every field
+// read is one probe instead of a search of the whole attribute list. The
+// first attribute of a name counts, as with pugixml's own look-up. Names
+// chosen to collide cost a probe per attribute at most on a small element;
+// a large one uses Qt's hash, seeded per process, which they cannot target.
+class TZemra_AttributeSlots
+{
+public:
+    void Fill(pugi::xml_node_struct *ANode)
+    {
+        FEntries.clear();
+        for (pugi::xml_attribute a = pugi::xml_node(ANode).first_attribute(); a; a = a.next_attribute())
+            FEntries.push_back({a.name(), a.value()});
+        size_t size = 16;
+        while (size < 2 * FEntries.size())
+            size *= 2;
+        FSlots.assign(size, nullptr);
+        FMask = size - 1;
+        FLarge = FEntries.size() > kSmall;
+        for (const Entry &e : FEntries) {
+            const Entry *&slot = FSlots[SlotOf(e.Name)];
+            if (!slot)
+                slot = &e;
+        }
+    }
+
+    // The value, null when absent.
+    const char *Find(const char *AName) const
+    {
+        const Entry *e = FSlots[SlotOf(AName)];
+        return e ? e->Value : nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        const char *Name;
+        const char *Value;
+    };
+    static constexpr size_t kSmall = 64;
+
+    size_t HashOf(const char *AName) const
+    {
+        if (FLarge)
+            return qHash(QByteArrayView(AName, qsizetype(std::strlen(AName))), FSeed);
+        size_t h = 2166136261u; // FNV-1a
+        for (const char *p = AName; *p; ++p)
+            h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+        return h;
+    }
+
+    // The slot holding AName, or the empty one where it would go.
+    size_t SlotOf(const char *AName) const
+    {
+        for (size_t i = HashOf(AName) & FMask;; i = (i + 1) & FMask) {
+            const Entry *e = FSlots[i];
+            if (!e || std::strcmp(e->Name, AName) == 0)
+                return i;
+        }
+    }
+
+    std::vector<Entry> FEntries;
+    std::vector<const Entry *> FSlots;
+    size_t FMask = 0;
+    bool FLarge = false;
+    size_t FSeed = QHashSeed::globalSeed();
+};
 
 // One load: the message handler and the look-up indexes of the scopes in
 // which references are resolved. During a load children are only appended,
@@ -228,10 +348,14 @@ public:
     TZemra_BaseItem *FirstChildOfClass(const TZemra_BaseItem *AScope, const TZemra_ItemClass *AClass);
 
 private:
+    // FindItem's answers for one scope: the first child by name alone, by
+    // name and schema, and by name, schema and class (names folded).
     struct NameIndex
     {
         int FUpTo = 0;
-        QHash<QString, std::vector<TZemra_BaseItem *>> FByName;
+        QHash<QString, TZemra_BaseItem *> FByName;
+        QHash<QString, TZemra_BaseItem *> FByNameSchema;
+        QHash<QPair<QString, const TZemra_ItemClass *>, TZemra_BaseItem *> FByNameSchemaClass;
     };
     struct ClassScan
     {
@@ -239,11 +363,13 @@ private:
         TZemra_BaseItem *FFound = nullptr;
     };
     static constexpr int kLinearLimit = 32;
-    static constexpr int kMaxDepth = 200;
 
     const TZemra_MessageHandler &FOnMessage;
     std::map<const TZemra_BaseItem *, NameIndex> FIndexes;
     std::map<std::pair<const TZemra_BaseItem *, const TZemra_ItemClass *>, ClassScan> FClassScans;
+    // One attribute table per nesting level: an element's fields are read
+    // before its children, whose tables are one level down.
+    std::vector<std::unique_ptr<TZemra_AttributeSlots>> FSlots;
     int FDepth = 0;
 };
 
@@ -263,8 +389,16 @@ std::unique_ptr<TZemra_BaseItem> TZemra_SnapshotReader::CreateNode(TZemra_BaseIt
     const TZemra_ItemClass *c = ClassOf(cls);
     if (!c)
         return nullptr;
-    if (FDepth >= kMaxDepth)
-        throw EZemra_Error(QStringLiteral("Snapshot items are nested deeper than %1 levels.").arg(kMaxDepth));
+    if (FDepth >= Zemra_MaxTreeDepth)
+        throw EZemra_Error(QStringLiteral("Snapshot items are nested deeper than %1 levels.").arg(Zemra_MaxTreeDepth));
+    // The equality of a column group takes in its table's defaults: a
+    // column group anywhere else could be its own table's default.
+    if (c->InheritsFrom(&TZemra_Columns::StaticClass) && !dynamic_cast<const TZemra_Table *>(AParent))
+        throw EZemra_Error(QStringLiteral("%1 is allowed only in a table, not in %2.")
+                               .arg(cls, AParent ? AParent->ClassName() : QStringLiteral("the snapshot")));
+    if (size_t(FDepth) >= FSlots.size())
+        FSlots.push_back(std::make_unique<TZemra_AttributeSlots>());
+    TZemra_AttributeSlots *atts = FSlots[size_t(FDepth)].get();
     ++FDepth;
     struct DepthGuard
     {
@@ -273,10 +407,18 @@ std::unique_ptr<TZemra_BaseItem> TZemra_SnapshotReader::CreateNode(TZemra_BaseIt
     } guard{FDepth};
     std::unique_ptr<TZemra_BaseItem> item = c->Create();
     item->SetParent(AParent);
-    const TZemra_AttNodes att(ANode.internal_object(), this);
+    atts->Fill(ANode.internal_object());
+    const TZemra_AttNodes att(ANode.internal_object(), this, atts);
     item->SetFromString_FixedFields(att);
     item->SetFromString_Items(att);
     return item;
+}
+
+template <class Key>
+static void addFirst(QHash<Key, TZemra_BaseItem *> &AHash, const Key &AKey, TZemra_BaseItem *AItem)
+{
+    if (!AHash.contains(AKey))
+        AHash.insert(AKey, AItem);
 }
 
 TZemra_BaseItem *TZemra_SnapshotReader::Find(const TZemra_BaseItem *AScope, const QString &AFullName,
@@ -287,19 +429,21 @@ TZemra_BaseItem *TZemra_SnapshotReader::Find(const TZemra_BaseItem *AScope, cons
     QString name, schema;
     TZemra_BaseItem::NamePartsOf(AFullName, name, schema);
     NameIndex &idx = FIndexes[AScope];
-    for (; idx.FUpTo < AScope->Count(); ++idx.FUpTo)
-        if (TZemra_BaseItem *c = AScope->Items(idx.FUpTo))
-            idx.FByName[FoldText(c->Name())].push_back(c);
-    const auto it = idx.FByName.constFind(FoldText(name));
-    if (it == idx.FByName.constEnd())
-        return nullptr;
-    for (TZemra_BaseItem *c : *it) {
-        if (schema.isEmpty())
-            return c;
-        if (SameText(c->Schema(), schema) && (!AType || c->ItemType() == AType))
-            return c;
+    for (; idx.FUpTo < AScope->Count(); ++idx.FUpTo) {
+        TZemra_BaseItem *c = AScope->Items(idx.FUpTo);
+        if (!c)
+            continue;
+        const QString n = FoldText(c->Name());
+        const QString ns = n + QChar(0) + FoldText(c->Schema());
+        addFirst(idx.FByName, n, c);
+        addFirst(idx.FByNameSchema, ns, c);
+        addFirst(idx.FByNameSchemaClass, qMakePair(ns, c->ItemType()), c);
     }
-    return nullptr;
+    const QString n = FoldText(name);
+    if (schema.isEmpty())
+        return idx.FByName.value(n);
+    const QString ns = n + QChar(0) + FoldText(schema);
+    return AType ? idx.FByNameSchemaClass.value(qMakePair(ns, AType)) : idx.FByNameSchema.value(ns);
 }
 
 TZemra_BaseItem *TZemra_SnapshotReader::FirstChildOfClass(const TZemra_BaseItem *AScope,
@@ -314,19 +458,91 @@ TZemra_BaseItem *TZemra_SnapshotReader::FirstChildOfClass(const TZemra_BaseItem 
     return s.FFound;
 }
 
-static inline pugi::xml_node nodeOf(pugi::xml_node_struct *p) { return pugi::xml_node(p); }
+const char *TZemra_AttNodes::Attribute(const char *AName) const
+{
+    if (FSlots)
+        return FSlots->Find(AName);
+    const pugi::xml_attribute a = pugi::xml_node(FNode).attribute(AName);
+    return a ? a.value() : nullptr;
+}
 
-bool TZemra_AttNodes::Has(const char *AName) const { return bool(nodeOf(FNode).attribute(AName)); }
+bool TZemra_AttNodes::Has(const char *AName) const { return Attribute(AName) != nullptr; }
 
 QString TZemra_AttNodes::Value(const char *AName) const
 {
-    return QString::fromUtf8(nodeOf(FNode).attribute(AName).value());
+    // Absent gives an empty text that is not null, as an empty value does.
+    const char *v = Attribute(AName);
+    return QString::fromUtf8(v ? v : "");
+}
+
+// The byte two characters of StrHex's form stand for, by the two bytes of
+// their UTF-8 text read as one number (first byte high): hexValue's values,
+// and -1 where either byte belongs to a longer UTF-8 sequence.
+static const std::array<qint16, 65536> &hexPairs()
+{
+    static const std::array<qint16, 65536> table = [] {
+        std::array<qint16, 65536> t{};
+        for (int hi = 0; hi < 256; ++hi)
+            for (int lo = 0; lo < 256; ++lo)
+                t[size_t(hi << 8 | lo)] = hi >= 0x80 || lo >= 0x80
+                                              ? qint16(-1)
+                                              : qint16(hexValue(char16_t(hi)) * 16 + hexValue(char16_t(lo)));
+        return t;
+    }();
+    return table;
+}
+
+// StrHex's decoding read straight from the parser's text: hex digits are
+// ASCII, so each group of four bytes is one code unit. Other text goes the
+// long way, through the code units it stands for.
+QString TZemra_AttNodes::HexValue(const char *AName) const
+{
+    const char *v = Attribute(AName);
+    if (!v)
+        v = "";
+    const auto *s = reinterpret_cast<const unsigned char *>(v);
+    const size_t len = std::strlen(v);
+    const std::array<qint16, 65536> &pairs = hexPairs();
+    QString r; // as StrHex makes it
+    r.resize(qsizetype(len / 4));
+    char16_t *out = reinterpret_cast<char16_t *>(r.data());
+    int other = 0;
+    size_t i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const int lo = pairs[size_t(s[i] << 8 | s[i + 1])];
+        const int hi = pairs[size_t(s[i + 2] << 8 | s[i + 3])];
+        other |= lo | hi;
+        *out++ = char16_t(hi << 8 | lo);
+    }
+    for (; i < len; ++i)
+        other |= s[i] & 0x80;
+    if (other < 0 || (other & 0x80))
+        return StrHex(QString::fromUtf8(v, qsizetype(len)), false);
+    return r;
+}
+
+static bool isAscii(const char *s)
+{
+    for (; *s; ++s)
+        if (static_cast<unsigned char>(*s) >= 0x80)
+            return false;
+    return true;
 }
 
 QString TZemra_AttNodes::Flag(const char *AName, const QString &ADefault) const
 {
-    const pugi::xml_attribute a = nodeOf(FNode).attribute(AName);
-    const QString v = a ? QString::fromUtf8(a.value()) : ADefault;
+    const char *a = Attribute(AName);
+    // ASCII values without QString; case rules beyond ASCII are QString's.
+    if (a && isAscii(a)) {
+        if (std::strcmp(a, "True") == 0 || qstricmp(a, "T") == 0)
+            return Zemra_True;
+        if (std::strcmp(a, "False") == 0 || qstricmp(a, "F") == 0)
+            return Zemra_False;
+        if (qstricmp(a, "True") == 0 || qstricmp(a, "False") == 0)
+            return QString::fromLatin1(a);
+        throw EZemra_Error(QStringLiteral("Internal error: Boolean value is wrong!"));
+    }
+    const QString v = a ? QString::fromUtf8(a) : ADefault;
     if (v.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
         return Zemra_True;
     if (v.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0)
@@ -338,15 +554,15 @@ QString TZemra_AttNodes::Flag(const char *AName, const QString &ADefault) const
 
 bool TZemra_AttNodes::T(const char *AName) const
 {
-    return std::strcmp(nodeOf(FNode).attribute(AName).value(), "T") == 0;
+    const char *v = Attribute(AName);
+    return v && std::strcmp(v, "T") == 0;
 }
 
 int TZemra_AttNodes::Int(const char *AName, int ADefault) const
 {
-    const pugi::xml_attribute a = nodeOf(FNode).attribute(AName);
-    if (!a)
+    const char *s = Attribute(AName);
+    if (!s)
         return ADefault;
-    const char *s = a.value();
     const char *p = s;
     bool neg = false;
     if (*p == '-' || *p == '+')
@@ -407,31 +623,31 @@ TZemra_BaseItem *TZemra_AttNodes::FirstChildOfClass(const TZemra_BaseItem *AScop
 std::vector<TZemra_AttNodes> TZemra_AttNodes::Children() const
 {
     std::vector<TZemra_AttNodes> r;
-    for (pugi::xml_node c = nodeOf(FNode).first_child(); c; c = c.next_sibling())
+    for (pugi::xml_node c = pugi::xml_node(FNode).first_child(); c; c = c.next_sibling())
         r.emplace_back(c.internal_object(), FReader);
     return r;
 }
 
 std::unique_ptr<TZemra_BaseItem> TZemra_AttNodes::CreateNode(TZemra_BaseItem *AParent) const
 {
-    return FReader->CreateNode(AParent, nodeOf(FNode));
+    return FReader->CreateNode(AParent, pugi::xml_node(FNode));
 }
 
 void TZemra_BaseItem::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
 {
     SetName(AttNodes.Value("Name"));
     FSchema = AttNodes.Value("Schema");
-    FSQL_Create = StrHex(AttNodes.Value("SQL_Create"), false);
-    FSQL_Drop = StrHex(AttNodes.Value("SQL_Drop"), false);
-    FSQL_Add = StrHex(AttNodes.Value("SQL_Add"), false);
-    FSQL_AfterCreate = StrHex(AttNodes.Value("SQL_AfterCreate"), false);
-    FSQL_BeforeDrop = StrHex(AttNodes.Value("SQL_BeforeDrop"), false);
-    FSQL_AfterAdd = StrHex(AttNodes.Value("SQL_AfterAdd"), false);
+    FSQL_Create = AttNodes.HexValue("SQL_Create");
+    FSQL_Drop = AttNodes.HexValue("SQL_Drop");
+    FSQL_Add = AttNodes.HexValue("SQL_Add");
+    FSQL_AfterCreate = AttNodes.HexValue("SQL_AfterCreate");
+    FSQL_BeforeDrop = AttNodes.HexValue("SQL_BeforeDrop");
+    FSQL_AfterAdd = AttNodes.HexValue("SQL_AfterAdd");
     FSelected = AttNodes.Flag("Selected", Zemra_True);
     FIsFactory = AttNodes.Flag("IsFactory", Zemra_False);
     FIsUser = AttNodes.Flag("IsUser", Zemra_False);
     FWithData = AttNodes.Flag("WithData", Zemra_False);
-    const QString aux = StrHex(AttNodes.Value("Aux"), false);
+    const QString aux = AttNodes.HexValue("Aux");
     if (!aux.isEmpty())
         TZemra_AuxiliaryInfo::CreateFromXML(aux, this);
 }
@@ -478,25 +694,33 @@ std::unique_ptr<TZemra_BaseItem> CreateFromLines(const QStringList &AXML, const 
     return CreateFromText(AXML.join(QLatin1String("\r\n")), AOnMessage);
 }
 
+// By byte-order mark (ASkip: its length): UTF-16 LE or BE, UTF-8; none: Latin-1.
+static pugi::xml_encoding encodingOf(const unsigned char *b, qint64 n, qsizetype &ASkip)
+{
+    ASkip = 0;
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        ASkip = 2;
+        return pugi::encoding_utf16_le;
+    }
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        ASkip = 2;
+        return pugi::encoding_utf16_be;
+    }
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        ASkip = 3;
+        return pugi::encoding_utf8;
+    }
+    return pugi::encoding_latin1;
+}
+
 std::unique_ptr<TZemra_BaseItem> CreateFromBytes(const QByteArray &ABytes, const TZemra_MessageHandler &AOnMessage)
 {
-    const auto *b = reinterpret_cast<const unsigned char *>(ABytes.constData());
-    const qsizetype n = ABytes.size();
-    pugi::xml_encoding enc = pugi::encoding_latin1;
     qsizetype skip = 0;
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-        enc = pugi::encoding_utf16_le;
-        skip = 2;
-    } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-        enc = pugi::encoding_utf16_be;
-        skip = 2;
-    } else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-        enc = pugi::encoding_utf8;
-        skip = 3;
-    }
+    const pugi::xml_encoding enc =
+        encodingOf(reinterpret_cast<const unsigned char *>(ABytes.constData()), ABytes.size(), skip);
     pugi::xml_document doc;
     const pugi::xml_parse_result res =
-        doc.load_buffer(ABytes.constData() + skip, size_t(n - skip), kParseOptions, enc);
+        doc.load_buffer(ABytes.constData() + skip, size_t(ABytes.size() - skip), kParseOptions, enc);
     if (!res) {
         const QByteArray body = ABytes.mid(skip);
         QString text;
@@ -522,16 +746,74 @@ std::unique_ptr<TZemra_BaseItem> LoadFromStream(QIODevice &AStream, const TZemra
     return CreateFromBytes(bytes, AOnMessage);
 }
 
+// The bytes of a file in a buffer from pugixml's allocator, which the
+// parser takes over instead of copying them. Read, not mapped: a mapped file
+// cut short by another process while it is read would end this one.
+namespace {
+class TFileBuffer
+{
+public:
+    explicit TFileBuffer(const QString &AFileName)
+    {
+        QFile f(AFileName);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EZemra_Error(QStringLiteral("Cannot open \"%1\": %2").arg(AFileName, f.errorString()));
+        const qint64 size = f.size();
+        FData = static_cast<char *>(pugi::get_memory_allocation_function()(size_t(std::max<qint64>(size, 1))));
+        if (!FData)
+            throw EZemra_Error(QStringLiteral("Cannot read \"%1\": out of memory").arg(AFileName));
+        // A file that shrinks meanwhile gives fewer bytes, one that grows no more.
+        while (FSize < size) {
+            const qint64 n = f.read(FData + FSize, size - FSize);
+            if (n < 0)
+                throw EZemra_Error(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, f.errorString()));
+            if (n == 0)
+                break;
+            FSize += n;
+        }
+    }
+    ~TFileBuffer()
+    {
+        if (FData)
+            pugi::get_memory_deallocation_function()(FData);
+    }
+    TFileBuffer(const TFileBuffer &) = delete;
+    TFileBuffer &operator=(const TFileBuffer &) = delete;
+
+    const unsigned char *Bytes() const { return reinterpret_cast<const unsigned char *>(FData); }
+    qint64 Size() const { return FSize; }
+    // Hands the buffer to ADoc, which frees it.
+    pugi::xml_parse_result ParseInto(pugi::xml_document &ADoc, unsigned AOptions, pugi::xml_encoding AEncoding)
+    {
+        char *data = std::exchange(FData, nullptr);
+        return ADoc.load_buffer_inplace_own(data, size_t(FSize), AOptions, AEncoding);
+    }
+
+private:
+    char *FData = nullptr;
+    qint64 FSize = 0;
+};
+} // namespace
+
 std::unique_ptr<TZemra_BaseItem> LoadFromFile(const QString &AFileName, const TZemra_MessageHandler &AOnMessage)
 {
-    QFile f(AFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EZemra_Error(QStringLiteral("Cannot open \"%1\": %2").arg(AFileName, f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw EZemra_Error(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, f.errorString()));
-    f.close();
-    std::unique_ptr<TZemra_BaseItem> r = CreateFromBytes(bytes, AOnMessage);
+    std::unique_ptr<TZemra_BaseItem> r;
+    {
+        TFileBuffer file(AFileName);
+        qsizetype skip = 0;
+        // The parser passes over the byte-order mark itself.
+        const pugi::xml_encoding enc = encodingOf(file.Bytes(), file.Size(), skip);
+        pugi::xml_document doc;
+        if (file.ParseInto(doc, kParseOptions, enc)) {
+            r = buildTree(doc, AOnMessage);
+        } else {
+            // The buffer is gone: the copying read names the error's place.
+            QFile f(AFileName);
+            if (!f.open(QIODevice::ReadOnly))
+                throw EZemra_Error(QStringLiteral("Cannot open \"%1\": %2").arg(AFileName, f.errorString()));
+            r = CreateFromBytes(f.readAll(), AOnMessage);
+        }
+    }
     if (auto *db = dynamic_cast<TZemra_Database *>(r.get()))
         db->SetSnapShotName(AFileName);
     return r;

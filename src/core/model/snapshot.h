@@ -17,6 +17,7 @@ struct xml_node_struct;
 namespace zemra::model {
 
 class TZemra_SnapshotReader;
+class TZemra_AttributeSlots;
 
 // First line of a snapshot.
 inline const QString Zemra_XmlDeclaration =
@@ -32,27 +33,44 @@ using TZemra_MessageHandler = std::function<void(const QString &AMessage)>;
 QString StrHex(const QString &AValue, bool AToHex);
 // "&" "<" ">" "%" as entities, in that order.
 QString ReplaceXMLReserves(const QString &AStr);
-// AText unchanged for an empty AttValue; else AText, a blank (when AText is
-// not empty), AttName="AttValue". The value is written escaped: the
+// Nothing for an empty AttValue; else a blank (when AText is not empty) and
+// AttName="AttValue" appended to AText. The value is written escaped: the
 // reserves above and also '"', CR, LF and TAB as character entities.
+void AppendAtt(QString &AText, QStringView AttName, const QString &AttValue);
+// AppendAtt with StrHex(AttValue, true).
+void AppendHexAtt(QString &AText, QStringView AttName, const QString &AttValue);
+// The reference attribute Key for AItem (nothing without one): its class
+// name, "," and NameFull.
+void AppendItemAtt(QString &AText, QStringView Key, const TZemra_BaseItem *AItem);
+// The same as new texts.
 QString AddAttToText(const QString &AText, const QString &AttName, const QString &AttValue);
-// The reference attribute Key for AItem: its class name, "," and NameFull.
 QString GetToString_ItemFields(const QString &AText, const QString &Key, const TZemra_BaseItem *AItem);
 // The integer as written: decimal, "-" when negative.
 inline QString IntText(int AValue) { return QString::number(AValue); }
 
 // More columns than any key can have.
 constexpr int Zemra_MaxRefCount = 4096;
+// The deepest nesting of items a snapshot may have, and so the most levels
+// a tree read from one can show.
+constexpr int Zemra_MaxTreeDepth = 200;
 
 // One element of a snapshot being read, with the load it belongs to.
 class TZemra_AttNodes
 {
 public:
-    TZemra_AttNodes(pugi::xml_node_struct *ANode, TZemra_SnapshotReader *AReader) : FNode(ANode), FReader(AReader) {}
+    // ASlots: the element's attributes by name, if entered (else each
+    // look-up searches the element).
+    TZemra_AttNodes(pugi::xml_node_struct *ANode, TZemra_SnapshotReader *AReader,
+                    const TZemra_AttributeSlots *ASlots = nullptr)
+        : FNode(ANode), FReader(AReader), FSlots(ASlots)
+    {
+    }
 
     bool Has(const char *AName) const;
     // Empty when absent.
     QString Value(const char *AName) const;
+    // StrHex(Value(AName), false).
+    QString HexValue(const char *AName) const;
     // The flag rule: "T"/"F" in any case give "True"/"False", "True" and
     // "False" in any case stay as written; else an error.
     QString Flag(const char *AName, const QString &ADefault) const;
@@ -77,8 +95,12 @@ public:
     std::unique_ptr<TZemra_BaseItem> CreateNode(TZemra_BaseItem *AParent) const;
 
 private:
+    // The value, null when absent.
+    const char *Attribute(const char *AName) const;
+
     pugi::xml_node_struct *FNode;
     TZemra_SnapshotReader *FReader;
+    const TZemra_AttributeSlots *FSlots;
 };
 
 // Reading. Each returns a new tree or null (nothing loaded); errors raise

@@ -17,9 +17,9 @@ QString TZemra_TextBaseItem::GetToString_FixedFields() const
 {
     QString r = TZemra_BaseItem::GetToString_FixedFields();
     if (FQuotedIdentifier)
-        r = AddAttToText(r, QStringLiteral("QuotedIdentifier"), QStringLiteral("T"));
+        AppendAtt(r, QStringLiteral("QuotedIdentifier"), QStringLiteral("T"));
     if (FAnsiNulls)
-        r = AddAttToText(r, QStringLiteral("AnsiNulls"), QStringLiteral("T"));
+        AppendAtt(r, QStringLiteral("AnsiNulls"), QStringLiteral("T"));
     return r;
 }
 
@@ -32,8 +32,9 @@ void TZemra_TextBaseItem::SetFromString_FixedFields(const TZemra_AttNodes &AttNo
 
 QString TZemra_Trigger::GetToString_FixedFields() const
 {
-    return GetToString_ItemFields(TZemra_TextBaseItem::GetToString_FixedFields(), QStringLiteral("ParentTable"),
-                                  FParentTable);
+    QString r = TZemra_TextBaseItem::GetToString_FixedFields();
+    AppendItemAtt(r, QStringLiteral("ParentTable"), FParentTable);
+    return r;
 }
 
 void TZemra_Trigger::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)

@@ -13,13 +13,13 @@ ZEMRA_DEFINE_ITEM_CLASS(TZemra_UserDefinedDataType, TZemra_BaseItem)
 QString TZemra_UserDefinedDataType::GetToString_FixedFields() const
 {
     QString r = TZemra_BaseItem::GetToString_FixedFields();
-    r = AddAttToText(r, QStringLiteral("DataType"), IntText(FDataType));
-    r = AddAttToText(r, QStringLiteral("DataLen"), IntText(FDataLen));
-    r = AddAttToText(r, QStringLiteral("DataScale"), IntText(FDataScale));
+    AppendAtt(r, QStringLiteral("DataType"), IntText(FDataType));
+    AppendAtt(r, QStringLiteral("DataLen"), IntText(FDataLen));
+    AppendAtt(r, QStringLiteral("DataScale"), IntText(FDataScale));
     if (FAllowNull)
-        r = AddAttToText(r, QStringLiteral("AllowNull"), QStringLiteral("T"));
-    r = GetToString_ItemFields(r, QStringLiteral("Default"), FDefault);
-    r = GetToString_ItemFields(r, QStringLiteral("Rule"), FRule);
+        AppendAtt(r, QStringLiteral("AllowNull"), QStringLiteral("T"));
+    AppendItemAtt(r, QStringLiteral("Default"), FDefault);
+    AppendItemAtt(r, QStringLiteral("Rule"), FRule);
     return r;
 }
 
