@@ -4,6 +4,8 @@
 // panel fill.
 #pragma once
 
+#include "ui/compare/sqldisplaydelay.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -106,7 +108,7 @@ public:
     bool isSqlDisplayPending() const { return m_sqlTimer.isActive(); }
     void stopSqlDisplay() { m_sqlTimer.stop(); }
     // Delay of the countdown in milliseconds (60 ticks of 10 ms).
-    static constexpr int SqlDisplayDelay = 600;
+    static constexpr int SqlDisplayDelay = kSqlDisplayDelayMs;
 
     // --- The viewer and the loaded databases ---------------------------------
     viewer::TZemra_ViewerInfo *viewerInfo() const { return m_viewer.get(); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "compare/textcompare.h"
+#include "ui/compare/sqldisplaydelay.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -47,7 +48,7 @@ class ComparePanel : public QWidget
     Q_OBJECT
 public:
     // The delay between the last request and the display.
-    static constexpr int kShowSqlDelayMs = 600;
+    static constexpr int kShowSqlDelayMs = kSqlDisplayDelayMs;
     static constexpr int kCollapsedHeight = 6;
     // How long the single-line view may take to align its two lines.
     static constexpr int kLinePairLimitMs = 300;
