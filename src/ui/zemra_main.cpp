@@ -8,6 +8,7 @@
 #include "ui/grid/objectgrid.h"
 #include "ui/progress/progress.h"
 #include "ui/prompter.h"
+#include "report/htmlreport.h"
 #include "ui/snapshotoptions.h"
 
 #include "model/database.h"
@@ -451,6 +452,12 @@ void TZemra_Main::createActions()
 
     connect(LoadSnapshot_A, &QAction::triggered, this, &TZemra_Main::LoadSnapshot_AExecute);
     connect(SaveSnapshot_A, &QAction::triggered, this, &TZemra_Main::SaveSnapshot_AExecute);
+
+    SaveReport_A = newAction("SaveReport_A", QStringLiteral("Report"), QStringLiteral("Save Report\u2026"), false);
+    SaveReport_A->setToolTip(QStringLiteral("Writes the comparison of the loaded databases as one HTML file"));
+    connect(SaveReport_A, &QAction::triggered, this, &TZemra_Main::SaveReport_AExecute);
+    connect(this, &TZemra_Main::databasesChanged, this,
+            [this] { applyRule(SaveReport_A, m_viewer && m_viewer->Databases().Count() >= 2); });
 }
 
 QToolButton *TZemra_Main::addButton(const char *name, QAction *action)
@@ -660,6 +667,32 @@ void TZemra_Main::SaveSnapshot_AExecute()
     saveSnapshotFile(fileName);
 }
 
+void TZemra_Main::SaveReport_AExecute()
+{
+    const TZemra_ActionGuard guard = guardCommand(SaveReport_A);
+    if (!m_viewer || m_viewer->Databases().Count() < 2)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    TZemra_FileDialogOptions options;
+    options.caption = QStringLiteral("Save Report");
+    options.fileName = QStringLiteral("Report_") + now.toString(QStringLiteral("yyyyMMdd_HHmm")) + QStringLiteral(".html");
+    options.filter = QStringLiteral("HTML Report (*.html);;All Files (*)");
+    options.defaultSuffix = QStringLiteral("html");
+    const QString fileName = m_prompter->saveFileName(this, options);
+    if (fileName.isEmpty())
+        return;
+    report::HtmlReportOptions report;
+    report.Subtitle = QStringLiteral("Written on ") + now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    report::HtmlReportFigures figures;
+    QString error;
+    try {
+        if (!report::SaveHtmlReport(*m_viewer, fileName, report, figures, error))
+            m_prompter->showError(this, error);
+    } catch (const model::EZemra_Error &e) {
+        m_prompter->showError(this, e.Message());
+    }
+}
+
 // Clears the filtered-out mark of a row's object and its parent, and walks
 // every detail row by the same rules. False when the row was left out.
 bool TZemra_Main::saveWalk(model::TZemra_Database *db, int position, bool onlySelected, int &saved)
@@ -853,6 +886,8 @@ void TZemra_Main::createGridPopupMenu()
     types->addSeparator();
     types->addAction(BeforeTypeChange_A);
     types->addAction(AfterTypeChange_A);
+    PopupMenu_Main->addSeparator();
+    PopupMenu_Main->addAction(SaveReport_A);
     connect(PopupMenu_Main, &QMenu::aboutToShow, this, [this, inverted, selectAll, unselectAll] {
         const bool level1 = Grid->focusedLevel() == 1;
         inverted->setEnabled(level1);

@@ -199,6 +199,8 @@ public:
     // Snapshot
     QAction *LoadSnapshot_A = nullptr;
     QAction *SaveSnapshot_A = nullptr;
+    // The comparison of the loaded databases as an HTML file; needs a current database.
+    QAction *SaveReport_A = nullptr;
     // TypeScripts
     QAction *BeforeTypeCreate_A = nullptr;
     QAction *AfterTypeCreate_A = nullptr;
@@ -223,6 +225,7 @@ signals:
 public slots:
     void LoadSnapshot_AExecute();
     void SaveSnapshot_AExecute();
+    void SaveReport_AExecute();
     void FixToCurrent_KClick();
 
 protected:

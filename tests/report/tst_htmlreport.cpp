@@ -271,6 +271,10 @@ private slots:
         QVERIFY(doc.select_nodes("//link").empty());
         const QString style = AllText(doc.select_node("//style").node());
         QCOMPARE(style.count(QLatin1String("url(")), style.count(QLatin1String("url(\"data:")));
+        // Each state's image is there, as an SVG.
+        for (int s = 0; s < 5; ++s)
+            QVERIFY2(style.contains(QStringLiteral(".e%1{background-image:url(\"data:image/svg+xml,%3Csvg").arg(s)),
+                     qPrintable(QString::number(s)));
         // Namespace names are names, not addresses to fetch.
         QByteArray rest = html;
         rest.replace("http://www.w3.org/1999/xhtml", "").replace("http://www.w3.org/2000/svg", "");

@@ -7,7 +7,6 @@
 #include "viewer/viewerinfo.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace zemra::cli {
@@ -54,23 +53,14 @@ int cmdReport(const QStringList &args)
     report::HtmlReportOptions options;
     options.Subtitle = QLatin1String("Written by zemra-cli ") + QLatin1String(ZEMRA_VERSION_TEXT) + QLatin1String(" on ")
                        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
-    // OUT is replaced only once the whole report is written.
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(out + QLatin1String(": ") + file.errorString());
     report::HtmlReportFigures figures;
     QString error;
     try {
-        if (!report::WriteHtmlReport(viewer, file, options, figures, error)) {
-            file.cancelWriting();
-            return fail(out + QLatin1String(": ") + error);
-        }
+        if (!report::SaveHtmlReport(viewer, out, options, figures, error))
+            return fail(error);
     } catch (const model::EZemra_Error &e) {
-        file.cancelWriting();
         return fail(e.Message());
     }
-    if (!file.commit())
-        return fail(out + QLatin1String(": ") + file.errorString());
     QTextStream(stdout) << out << ": " << figures.Objects << " objects, " << figures.Differing << " differing"
                         << Qt::endl;
     return ExitOk;

@@ -10,7 +10,9 @@
 #include "update/changescript.h"
 #include "viewer/viewerinfo.h"
 
+#include <QFile>
 #include <QIODevice>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -27,53 +29,31 @@ constexpr int kStates = 5;
 constexpr int kMaxDatabases = ViewerInfo_MaxDatabaseCount + 1;
 const QString CRLF = QStringLiteral("\r\n");
 
-// The look of a state: the icon of the window's legend and the cell colour.
-struct StateLook
-{
-    const char *Icon; // SVG
-    const char *Cell; // background of a grid cell
-};
+// The cell colour of a state in the grid; its image is the window's.
+const char *const kCellColours[kStates] = {"#f3f3f3", "#fde2df", "#e3f4e6", "#dde9fc", "#fdefd6"};
 
-const StateLook kLooks[kStates] = {
-    {"<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
-     "<circle cx='8' cy='8' r='6' fill='none' stroke='#8c8c8c' stroke-width='1.5' stroke-dasharray='2.2 1.6'/></svg>",
-     "#f3f3f3"},
-    {"<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
-     "<circle cx='8' cy='8' r='7' fill='#d93025'/><rect x='4' y='7' width='8' height='2' fill='#fff'/></svg>",
-     "#fde2df"},
-    {"<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
-     "<circle cx='8' cy='8' r='7' fill='#2e9e44'/><rect x='4' y='5' width='8' height='2' fill='#fff'/>"
-     "<rect x='4' y='9' width='8' height='2' fill='#fff'/></svg>",
-     "#e3f4e6"},
-    {"<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
-     "<circle cx='8' cy='8' r='7' fill='#1a73e8'/><rect x='4' y='7' width='8' height='2' fill='#fff'/>"
-     "<rect x='7' y='4' width='2' height='8' fill='#fff'/></svg>",
-     "#dde9fc"},
-    {"<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
-     "<circle cx='8' cy='8' r='7' fill='#f29900'/><rect x='4' y='5' width='8' height='2' fill='#fff'/>"
-     "<rect x='4' y='9' width='8' height='2' fill='#fff'/>"
-     "<line x1='10.5' y1='3' x2='5.5' y2='13' stroke='#fff' stroke-width='1.6'/></svg>",
-     "#fdefd6"},
-};
+QByteArray StateIcon(int AState)
+{
+    QFile f(QStringLiteral(":/report/equality_%1.svg").arg(AState));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // The order of the legend: the states a user looks for first.
 const int kLegendOrder[kStates] = {e_IsNotEqual, e_AddedToBase, e_DeletedFromBase, e_Equal, e_NotExists};
 
 bool Differs(int AState) { return AState == e_DeletedFromBase || AState == e_AddedToBase || AState == e_IsNotEqual; }
 
-// An SVG as a CSS url(): the characters that end or break it percent-encoded.
-QString DataUrl(const char *ASvg)
+// An SVG as a CSS url(): line breaks and the characters that end or break
+// it percent-encoded.
+QString DataUrl(const QByteArray &ASvg)
 {
     QString r = QStringLiteral("url(\"data:image/svg+xml,");
-    for (const char *p = ASvg; *p; ++p) {
-        switch (*p) {
-        case '<': r += QLatin1String("%3C"); break;
-        case '>': r += QLatin1String("%3E"); break;
-        case '#': r += QLatin1String("%23"); break;
-        case '"': r += QLatin1String("%22"); break;
-        case '%': r += QLatin1String("%25"); break;
-        default: r += QLatin1Char(*p);
-        }
+    for (const char c : ASvg) {
+        const uchar u = uchar(c);
+        if (u < 0x20 || u >= 0x7F || c == '<' || c == '>' || c == '#' || c == '"' || c == '%')
+            r += QStringLiteral("%%1").arg(uint(u), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            r += QLatin1Char(c);
     }
     return r + QLatin1String("\")");
 }
@@ -373,8 +353,8 @@ void Report::Head()
     FOut.Text(FOptions.Title);
     FOut << "</title>\n<style>/*<![CDATA[*/" << kStyle;
     for (int s = 0; s < kStates; ++s)
-        FOut << ".e" << s << "{background-image:" << DataUrl(kLooks[s].Icon) << "}\n#grid td.e" << s
-             << "{background-color:" << kLooks[s].Cell << "}\n";
+        FOut << ".e" << s << "{background-image:" << DataUrl(StateIcon(s)) << "}\n#grid td.e" << s
+             << "{background-color:" << kCellColours[s] << "}\n";
     // One rule per type hides the rows of the other types.
     for (int i = 0; i < FTypes.size(); ++i)
         FOut << "#grid.ty" << i << " tr.r:not(.t" << i << "){display:none}\n";
@@ -647,6 +627,31 @@ bool WriteHtmlReport(const TZemra_ViewerInfo &AViewer, QIODevice &AOut, const Ht
     oFigures = report.Write();
     if (!out.Flush()) {
         oError = AOut.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool SaveHtmlReport(const TZemra_ViewerInfo &AViewer, const QString &AFileName, const HtmlReportOptions &AOptions,
+                    HtmlReportFigures &oFigures, QString &oError)
+{
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        oError = AFileName + QLatin1String(": ") + file.errorString();
+        return false;
+    }
+    try {
+        if (!WriteHtmlReport(AViewer, file, AOptions, oFigures, oError)) {
+            file.cancelWriting();
+            oError = AFileName + QLatin1String(": ") + oError;
+            return false;
+        }
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!file.commit()) {
+        oError = AFileName + QLatin1String(": ") + file.errorString();
         return false;
     }
     return true;

@@ -34,6 +34,11 @@ struct HtmlReportFigures
 bool WriteHtmlReport(const viewer::TZemra_ViewerInfo &AViewer, QIODevice &AOut, const HtmlReportOptions &AOptions,
                      HtmlReportFigures &oFigures, QString &oError);
 
+// The same into the file AFileName, which is replaced only once the whole
+// report is written. False with a message naming the file in oError.
+bool SaveHtmlReport(const viewer::TZemra_ViewerInfo &AViewer, const QString &AFileName,
+                    const HtmlReportOptions &AOptions, HtmlReportFigures &oFigures, QString &oError);
+
 // A text as HTML character data or an attribute value: & < > " ' as
 // references, and characters that XML does not allow as U+FFFD.
 QString HtmlEscaped(QStringView AText);
