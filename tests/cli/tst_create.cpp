@@ -106,6 +106,23 @@ private slots:
         QVERIFY(!(r.Out + r.Err).contains(QLatin1String("Gol-5123")));
     }
 
+    // The database is made, but a log that can not be written is a failure.
+    void logToAFullDevice()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEMRA_PASSWORD"), kPassword);
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), {"create", "--db", Target(), Reference()});
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.startsWith(QLatin1String("zemra-cli create: cannot write the output: No space left on device\n")),
+                 qPrintable(err));
+    }
+
     void failingObjectStops()
     {
         const QString message = QStringLiteral("CREATE TABLE permission denied in database 'ShopCopy'.");

@@ -2,6 +2,7 @@
 // snapshot or another database, after the question the window asks; only
 // a collation that the server lists is taken.
 #include "commands.h"
+#include "output.h"
 #include "confirm.h"
 #include "sources.h"
 
@@ -123,11 +124,15 @@ int cmdCollation(const QStringList &AArgs)
     }
     base->SQLSaver().Clear();
     const bool ok = update::UpdateCollation(*base, wanted, error);
-    writeTo(stdout, mask(base->SQLSaver().Text()));
+    // A log that can not be written is a failure, whatever the server did.
+    QString writeError;
+    const bool written = WriteOut(mask(base->SQLSaver().Text()).toUtf8(), writeError);
+    if (!written)
+        writeTo(stderr, QStringLiteral("zemra-cli collation: cannot write the output: ") + writeError + u'\n');
     if (!ok)
         return fail(error);
     writeTo(stderr, update::Zemra_CollationUpdated + u'\n');
-    return ExitOk;
+    return written ? ExitOk : ExitFailure;
 }
 
 } // namespace zemra::cli

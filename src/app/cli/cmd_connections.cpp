@@ -1,6 +1,7 @@
 // zemra-cli connections: the remembered connections of the desktop
 // program, one a line; never a password.
 #include "commands.h"
+#include "output.h"
 
 #include "connections/connectionstore.h"
 #include "connections/history.h"
@@ -40,14 +41,20 @@ int cmdConnections(const QStringList &args)
     if (!args.isEmpty())
         return usageError(*findCommand(QStringLiteral("connections")));
     const ConnectionStore store;
-    QTextStream out(stdout);
-    out.setEncoding(QStringConverter::Utf8);
+    QString text;
+    QTextStream out(&text);
     for (const ConnectionEntry &e : store.ReadAll()) {
         if (e.Server.trimmed().isEmpty())
             continue;
         out << e.Number << u'\t' << Cell(e.Server) << u'\t' << Cell(e.Database) << u'\t'
             << (e.WinNT ? QString() : Cell(e.UserId)) << u'\t' << Cell(e.Provider) << u'\t' << IsoTime(e.Time)
-            << Qt::endl;
+            << u'\n';
+    }
+    out.flush();
+    QString error;
+    if (!WriteOut(text.toUtf8(), error)) {
+        QTextStream(stderr) << "zemra-cli connections: cannot write the output: " << error << Qt::endl;
+        return ExitFailure;
     }
     return ExitOk;
 }

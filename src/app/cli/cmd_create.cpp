@@ -2,6 +2,7 @@
 // its server and fills it from a snapshot or a live database, as Create
 // Database of the window does; an existing database is refused.
 #include "commands.h"
+#include "output.h"
 #include "sources.h"
 
 #include "db/dberror.h"
@@ -85,13 +86,17 @@ int cmdCreate(const QStringList &AArgs)
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
-    writeTo(stdout, mask(tree->SQLSaver().Text()));
+    // A log that can not be written is a failure, whatever the server did.
+    QString writeError;
+    const bool written = WriteOut(mask(tree->SQLSaver().Text()).toUtf8(), writeError);
+    if (!written)
+        writeTo(stderr, QStringLiteral("zemra-cli create: cannot write the output: ") + writeError + u'\n');
     if (!failure.isEmpty())
         writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(failure) + u'\n');
     if (!ok)
         return ExitFailure;
     writeTo(stderr, QStringLiteral("Database \"") + database + QStringLiteral("\" created successfully.\n"));
-    return ExitOk;
+    return written ? ExitOk : ExitFailure;
 }
 
 } // namespace zemra::cli
