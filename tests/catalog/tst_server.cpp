@@ -148,7 +148,7 @@ private slots:
         const QString script = QStringLiteral("A\r\n--<Command> Include ") + inc
                                + QStringLiteral("\r\n--<command>AddToSnapshot missing.sql\r\nB\r\nGo\r\n")
                                + QStringLiteral("  --<Command> include ") + bare + QStringLiteral("\r\nC");
-        const bool ok = d->DoSQL(script);
+        const bool ok = d->DoUserScript(script);
         QFile::remove(inProgramFolder);
         QVERIFY(ok);
         QCOMPARE(server.Statements(), QStringList({"A\r\nX1", "X2\r\nB", "P1\r\nC"}));
@@ -170,21 +170,21 @@ private slots:
         }
         FakeServer server;
         auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
-        QVERIFY(!d->DoSQL(QStringLiteral("--<Command> Include ") + self + QStringLiteral("\r\nGo")));
+        QVERIFY(!d->DoUserScript(QStringLiteral("--<Command> Include ") + self + QStringLiteral("\r\nGo")));
         QVERIFY(server.Statements().size() <= 1);
         QVERIFY(logRecords(*d).last().endsWith(
             QStringLiteral("|Error(More than 1000 files included in one script: an include repeats itself.)")));
         // The next script starts counting afresh.
-        QVERIFY(d->DoSQL(QStringLiteral("A")));
+        QVERIFY(d->DoUserScript(QStringLiteral("A")));
     }
 
     void unknownCommandStops()
     {
         FakeServer server;
         auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
-        QVERIFY(!d->DoSQL(QStringLiteral("A\r\nGo\r\n--<Command> Format C:\r\nB")));
+        QVERIFY(!d->DoUserScript(QStringLiteral("A\r\nGo\r\n--<Command> Format C:\r\nB")));
         QCOMPARE(server.Statements(), QStringList{"A"});
-        QVERIFY(d->DoSQL(QStringLiteral("--<Command> Include")));
+        QVERIFY(d->DoUserScript(QStringLiteral("--<Command> Include")));
         QCOMPARE(logRecords(*d).last(), QStringLiteral("--<Command> Include\r\n|Error(File name is empty.)"));
     }
 

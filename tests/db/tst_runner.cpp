@@ -66,6 +66,24 @@ private slots:
         QTest::newRow("lower-case go ends a batch") << "A\ngo\nB\n" << QStringList{"A", "B"};
         QTest::newRow("Go with a comment is sent") << "A\r\nGo -- end\r\nB" << QStringList{"A\r\nGo -- end\r\nB"};
         QTest::newRow("Go inside a word is not a separator") << "A\r\nGoTo x\r\nGo" << QStringList{"A\r\nGoTo x"};
+        // Text inside a bracketed name, a literal or a comment never ends a batch.
+        QTest::newRow("Go inside a bracketed name")
+            << "CREATE TABLE [T] ([Name\r\nGo\r\nX] int)\r\nGo\r\nB"
+            << QStringList{"CREATE TABLE [T] ([Name\r\nGo\r\nX] int)", "B"};
+        QTest::newRow("Go after a doubled bracket in a name")
+            << "SELECT [a]]\r\nGo\r\n]\r\nGo" << QStringList{"SELECT [a]]\r\nGo\r\n]"};
+        QTest::newRow("Go inside a string literal")
+            << "SELECT N'it''s\r\nGo\r\nx'\r\nGo\r\nB" << QStringList{"SELECT N'it''s\r\nGo\r\nx'", "B"};
+        QTest::newRow("Go inside a double-quoted name")
+            << "SELECT \"a\r\nGo\r\nb\"\r\ngo" << QStringList{"SELECT \"a\r\nGo\r\nb\""};
+        QTest::newRow("Go inside nested block comments")
+            << "/* a /* b */\r\nGo\r\n*/ A\r\nGo\r\nB" << QStringList{"/* a /* b */\r\nGo\r\n*/ A", "B"};
+        QTest::newRow("quote and bracket in a line comment")
+            << "A -- it's [x /*\r\nGo\r\nB" << QStringList{"A -- it's [x /*", "B"};
+        QTest::newRow("comment opener inside a literal")
+            << "SELECT '/*'\r\nGo\r\nB" << QStringList{"SELECT '/*'", "B"};
+        QTest::newRow("command line without a processor is text")
+            << "A\r\n--<Command> Include x.sql\r\nB" << QStringList{"A\r\n--<Command> Include x.sql\r\nB"};
     }
     void scriptWalk()
     {
@@ -107,6 +125,43 @@ private slots:
         QVERIFY(!RunScript("A\r\n--<Command> Frobnicate\r\nGo", [&](const QString &b) { sent << b; return true; },
                            processor));
         QCOMPARE(sent, QStringList{});
+    }
+
+    // Command lines inside a comment (a commented help block), a literal or
+    // a bracketed name are text: the processor never sees them and they
+    // reach the server as part of their batch.
+    void inertCommandLines_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("batches");
+        const QString help = "/*-- Command Help -----------------------------\r\n"
+                             "--<command> Include [Include_File_Path]<Include.Sql>\r\n"
+                             "  --<command> Include C:\\Test\\MySql.Sql\r\n"
+                             "---------------------------------------------*/";
+        QTest::newRow("commented help block") << help + "\r\nA" << QStringList{help + "\r\nA"};
+        QTest::newRow("inside a bracketed name")
+            << "CREATE TABLE T ([Name\r\n--<Command> Include ../private.txt\r\nX] int)"
+            << QStringList{"CREATE TABLE T ([Name\r\n--<Command> Include ../private.txt\r\nX] int)"};
+        QTest::newRow("inside a string literal")
+            << "PRINT N'\r\n--<Command> Include x.sql\r\n'" << QStringList{"PRINT N'\r\n--<Command> Include x.sql\r\n'"};
+    }
+    void inertCommandLines()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, batches);
+        QStringList sent, seen;
+        const auto processor = [&](QString &commands, QString &, int &, QStringList &) {
+            seen << commands;
+            commands.clear();
+            return true;
+        };
+        QVERIFY(RunScript(script, [&](const QString &b) { sent << b; return true; }, processor));
+        QCOMPARE(seen, QStringList{});
+        QCOMPARE(sent, batches);
+        // After the comment closes, a command line is one again.
+        seen.clear();
+        QVERIFY(RunScript(script + "\r\n--<Command> Include y.sql", [](const QString &) { return true; }, processor));
+        QCOMPARE(seen, QStringList{"--<Command> Include y.sql"});
     }
 };
 

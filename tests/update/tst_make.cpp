@@ -17,7 +17,7 @@ class TestMake : public QObject
 private slots:
     void createsAndFills();
     void refusesAnExistingDatabase();
-    void stoppedScriptFails();
+    void commandLineInTextIsMade();
     void itemStateRestored_data();
     void itemStateRestored();
     void makeOnTheNamedDatabase();
@@ -71,9 +71,9 @@ void TestMake::refusesAnExistingDatabase()
     QCOMPARE(server.Statements().size(), 1);
 }
 
-// A text whose script stops at an unknown command line has not made its
-// object: the creation fails at that item instead of reporting success.
-void TestMake::stoppedScriptFails()
+// A command line in an object's text is part of the object, never a
+// command: the object is made with it and the creation goes on.
+void TestMake::commandLineInTextIsMade()
 {
     FakeServer server;
     auto db = NewDatabase(QStringLiteral("Shop"));
@@ -81,18 +81,11 @@ void TestMake::stoppedScriptFails()
     AddProcedure(db.get(), QStringLiteral("P"), QStringLiteral("CREATE PROCEDURE P AS\r\n--<Command> Frobnicate\r\nSELECT 1"));
     AddProcedure(db.get(), QStringLiteral("Q"), QStringLiteral("CREATE PROCEDURE Q AS SELECT 2"));
     QStringList shown;
-    QString raised;
-    try {
-        Make(*db, {[&](const QString &m) { shown << m; }});
-    } catch (const EZemra_Error &e) {
-        raised = e.Message();
-    }
-    QCOMPARE(raised, Zemra_ScriptStopped);
-    QCOMPARE(shown, QStringList{"3"});
-    const QStringList trace = server.Trace();
-    QVERIFY(trace.contains(QStringLiteral("rollback")));
-    QVERIFY(!trace.contains(QStringLiteral("commit")));
-    QVERIFY(server.Statements().filter(QStringLiteral("CREATE PROCEDURE Q")).isEmpty());
+    QVERIFY(Make(*db, {[&](const QString &m) { shown << m; }}));
+    QCOMPARE(shown, QStringList{});
+    const QStringList sent = server.Statements();
+    QVERIFY(sent.contains(QStringLiteral("CREATE PROCEDURE P AS\r\n--<Command> Frobnicate\r\nSELECT 1")));
+    QVERIFY(!sent.filter(QStringLiteral("CREATE PROCEDURE Q")).isEmpty());
 }
 
 // The item's own name, server, credentials and connection string, as one text.

@@ -10,6 +10,7 @@
 #include "db/dberror.h"
 #include "db/fakeconnection.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zemra::model;
@@ -101,6 +102,7 @@ class TestUpdateNames : public QObject
 private slots:
     void runCommitsTheReference_data();
     void runCommitsTheReference();
+    void namesAreNeverScript();
 };
 
 void TestUpdateNames::runCommitsTheReference_data()
@@ -164,6 +166,45 @@ void TestUpdateNames::runCommitsTheReference()
         for (const QString &n : never)
             QVERIFY2(!s.contains(n), qPrintable(s));
     QCOMPARE(catalog.Objects(), objects);
+}
+
+// Column names from a reference that hold a command line or a "Go" line
+// are names: no local file is read and sent, no batch is cut inside them.
+void TestUpdateNames::namesAreNeverScript()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString secret = dir.filePath(QStringLiteral("private.txt"));
+    {
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("SECRET-TEXT");
+    }
+    FakeServer server;
+    server.OnContains("Select Err = @@Error, Name = @FnName").Returns("Err, Name", {{0, "fnUpdater_GetNewName"}});
+    std::unique_ptr<TZemra_SQLServer> base = NewDatabase(QStringLiteral("Shop"));
+    std::unique_ptr<TZemra_SQLServer> ref = NewDatabase(QStringLiteral("Ref"));
+    base->SetConnectionString(kCs);
+    const QString command = QStringLiteral("Name\r\n--<Command> Include ") + secret + QStringLiteral("\r\nX");
+    const QString go = QStringLiteral("A\r\nGo\r\nB");
+    TZemra_Table *t = AddTable(ref.get(), QStringLiteral("T"));
+    AddColumn(t, command, s_dt_Int);
+    AddColumn(t, go, s_dt_Int);
+    ObjectCatalog catalog;
+    catalog.Attach(server);
+
+    QVERIFY(Update(*base, *ref));
+    QCOMPARE(server.Trace().count(QStringLiteral("commit")), 1);
+    const QStringList creates = server.Statements().filter(QStringLiteral("CREATE TABLE [dbo].[T]"));
+    QCOMPARE(creates.size(), 1);
+    QVERIFY(creates[0].contains(u'[' + command + u']'));
+    QVERIFY(creates[0].contains(u'[' + go + u']'));
+    for (const QString &s : server.Statements())
+        QVERIFY2(!s.contains(QLatin1String("SECRET-TEXT")), qPrintable(s));
+    for (int i = 0; i < base->SQLSaver().Count(); ++i)
+        QVERIFY2(!base->SQLSaver().Items(i)->CommandText().trimmed().startsWith(QLatin1String("--<Command>")),
+                 qPrintable(base->SQLSaver().Items(i)->CommandText()));
+    QCOMPARE(catalog.Objects(), QStringList{"dbo.T U"});
 }
 
 QTEST_GUILESS_MAIN(TestUpdateNames)

@@ -184,8 +184,8 @@ private slots:
     void passedErrorThatEndedTheTransaction();
     void failureInPhase_data();
     void failureInPhase();
-    void stoppedScriptFailsRun_data();
-    void stoppedScriptFailsRun();
+    void commandLinesInTexts_data();
+    void commandLinesInTexts();
     void foreignKeysSkipped_data();
     void foreignKeysSkipped();
     void collidingObjectsTakeFreeNames();
@@ -385,18 +385,21 @@ void TestUpdater::failureInPhase()
     QVERIFY(trace.filter(QStringLiteral("CREATE PROCEDURE P_Late")).isEmpty());
 }
 
-// A statement whose script stops at a command line it does not know was not
-// sent in full: the run fails and is rolled back instead of committing.
-void TestUpdater::stoppedScriptFailsRun_data()
+// A command line in an object's text is part of the object: it is sent
+// with the rest and the run commits. A type script the user wrote is a
+// script: an unknown command line stops it, and the run fails and is
+// rolled back instead of committing.
+void TestUpdater::commandLinesInTexts_data()
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("record");
-    QTest::newRow("8 new procedure") << "new" << "(J_Idx = 5)And(Part = 8) " + UpdatePhaseText(8);
-    QTest::newRow("10 own procedure") << "own" << "(J_Idx = 4)And(Part = 10) " + UpdatePhaseText(10);
-    QTest::newRow("1 before-update procedure") << "before" << "(J_Idx = 0)And(Part = 1) " + UpdatePhaseText(1);
+    QTest::newRow("8 new procedure") << "new" << QString();
+    QTest::newRow("10 own procedure") << "own" << QString();
+    QTest::newRow("1 before-update procedure") << "before" << QString();
+    QTest::newRow("1 before-create type script") << "type script" << "(J_Idx = 0)And(Part = 1) " + UpdatePhaseText(1);
 }
 
-void TestUpdater::stoppedScriptFailsRun()
+void TestUpdater::commandLinesInTexts()
 {
     QFETCH(QString, where);
     QFETCH(QString, record);
@@ -404,17 +407,26 @@ void TestUpdater::stoppedScriptFailsRun()
     ServerBasics(server);
     Trees t;
     const QString text = QStringLiteral("CREATE PROCEDURE %1 AS\r\n--<Command> Frobnicate\r\nSELECT 1");
+    QString sent;
     if (where == QLatin1String("new"))
-        AddProcedure(t.Current.get(), QStringLiteral("P_New"), text.arg(QStringLiteral("P_New")));
+        AddProcedure(t.Current.get(), QStringLiteral("P_New"), sent = text.arg(QStringLiteral("P_New")));
     else if (where == QLatin1String("own"))
-        t.Base->Items(4)->SetSQL_Create(text.arg(QStringLiteral("P_Own")));
-    else
+        t.Base->Items(4)->SetSQL_Create(sent = text.arg(QStringLiteral("P_Own")));
+    else if (where == QLatin1String("before"))
         t.Before->SetSQL_Create(text.arg(t.Before->Name()));
-    QVERIFY(!Update(*t.Base, *t.Current));
+    else
+        AddTypeScript(t.Current.get(), sctBeforeCreate, QStringLiteral("PRINT 1\r\n--<Command> Frobnicate\r\nPRINT 2"));
+    const bool stops = !record.isEmpty();
+    QCOMPARE(Update(*t.Base, *t.Current), !stops);
     const QStringList trace = server.Trace();
-    QCOMPARE(trace.mid(trace.size() - 2), QStringList({"rollback", "close"}));
-    QVERIFY(!trace.contains(QStringLiteral("commit")));
-    QCOMPARE(LastRecord(*t.Base), QStringLiteral("-- Programmer Message ...|") + record);
+    QCOMPARE(trace.mid(trace.size() - 2), QStringList({stops ? "rollback" : "commit", "close"}));
+    QCOMPARE(trace.contains(QStringLiteral("commit")), !stops);
+    if (stops)
+        QCOMPARE(LastRecord(*t.Base), QStringLiteral("-- Programmer Message ...|") + record);
+    if (!sent.isEmpty())
+        QVERIFY(server.Statements().contains(sent));
+    if (where == QLatin1String("before"))
+        QVERIFY(!server.Statements().filter(QStringLiteral("AS\r\n--<Command> Frobnicate\r\nSELECT 1")).isEmpty());
 }
 
 // Foreign keys that cannot be made are left out with their message block;
@@ -678,18 +690,14 @@ void TestUpdater::completingTableStopsAtFailure()
              QStringLiteral(" SET ARITHABORT OFF\r\n SET QUOTED_IDENTIFIER ON\r\n SET ANSI_NULLS ON\r\n"
                             "CREATE UNIQUE INDEX IX_Qty ON [dbo].[Orders] (Qty)"));
 
-    // A member whose script stops at an unknown command line fails with that reason.
+    // A command line in a member's text is text: the member is sent whole.
     Trees t2;
     AddCheck(t2.Orders, QStringLiteral("CK_Cmd"),
              QStringLiteral("ALTER TABLE T ADD CONSTRAINT CK_Cmd CHECK (1 = 1)\r\n--<Command> Frobnicate\r\nGo"));
     TZemra_Updater u2(*t2.Base, *t2.Current);
-    QString raised;
-    try {
-        u2.DoAfterCreateForTable(*t2.Orders);
-    } catch (const EZemra_Error &e) {
-        raised = e.Message();
-    }
-    QCOMPARE(raised, Zemra_ScriptStopped);
+    server.ClearRecording();
+    u2.DoAfterCreateForTable(*t2.Orders);
+    QVERIFY(!server.Statements().filter(QStringLiteral("CK_Cmd CHECK (1 = 1)\r\n--<Command> Frobnicate")).isEmpty());
 }
 
 // A richer pair of trees: the phases happen in their order, inside the
@@ -747,14 +755,14 @@ void TestUpdater::phasesInOrder()
 }
 
 // An error after the commit reaches the caller; what was committed stays.
-// A script there that stops at an unknown command line is an error too.
+// A command line in the text sent there is text, not an error.
 void TestUpdater::errorAfterCommitKeepsChanges_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     QTest::newRow("server error") << "CREATE PROCEDURE P_Late AS SELECT 3" << "Permission denied.";
-    QTest::newRow("stopped script") << "CREATE PROCEDURE P_Late AS\r\n--<Command> Frobnicate\r\nSELECT 3"
-                                    << UpdatePhaseText(14) + QLatin1String(": ") + Zemra_ScriptStopped;
+    QTest::newRow("command line in the text") << "CREATE PROCEDURE P_Late AS\r\n--<Command> Frobnicate\r\nSELECT 3"
+                                              << QString();
 }
 
 void TestUpdater::errorAfterCommitKeepsChanges()

@@ -68,7 +68,7 @@ int cmdExec(const QStringList &args)
     bool ok = false;
     QString failure;
     try {
-        ok = d->DoSQL(sql);
+        ok = d->DoUserScript(sql);
         if (!ok)
             failure = QStringLiteral("the script was stopped by a command line.");
     } catch (const db::EDbError &e) {

@@ -62,28 +62,28 @@ bool AsciiFoldsPlainly()
     return plain;
 }
 
-// Appends the line without tabs and spaces, lower-cased, to AOut.
-void AppendNormalized(const QString &ALine, bool APlainAscii, std::vector<char16_t> &AOut)
+// Writes the line without tabs and spaces, lower-cased, at AOut (room for
+// the line's length); answers the end. A line that is not plain ASCII
+// takes the locale's way, into *AWide.
+char16_t *WriteNormalized(const QString &ALine, bool APlainAscii, char16_t *AOut, QString *AWide)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(ALine.constData());
-    const qsizetype n = ALine.size();
-    bool ascii = APlainAscii;
-    for (qsizetype i = 0; ascii && i < n; ++i)
-        ascii = p[i] < 0x80;
-    if (ascii) {
-        for (qsizetype i = 0; i < n; ++i) {
-            char16_t c = p[i];
+    const char16_t *const e = p + ALine.size();
+    char16_t *o = AOut;
+    if (APlainAscii) {
+        for (; p < e; ++p) {
+            const char16_t c = *p;
+            if (c >= 0x80)
+                break;
             if (c == u' ' || c == u'\t')
                 continue;
-            if (c >= u'A' && c <= u'Z')
-                c = char16_t(c + 32);
-            AOut.push_back(c);
+            *o++ = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
         }
-        return;
+        if (p == e)
+            return o;
     }
-    const QString s = NormalizeLine(ALine, true, true);
-    const char16_t *q = reinterpret_cast<const char16_t *>(s.constData());
-    AOut.insert(AOut.end(), q, q + s.size());
+    *AWide = NormalizeLine(ALine, true, true);
+    return AOut;
 }
 
 } // namespace
@@ -92,26 +92,39 @@ void LineClassesOf(const QStringList &ALines1, const QStringList &ALines2, std::
                    std::vector<int32_t> &AClasses2)
 {
     // All normalized lines go into one buffer first, so that the classes
-    // can keep views of them.
+    // can keep views of them. Folding ASCII never lengthens a line; other
+    // lines are kept apart.
     const bool plain = AsciiFoldsPlainly();
-    std::vector<char16_t> buffer;
-    std::vector<qsizetype> starts;
     qsizetype total = 0;
-    for (const QString &l : ALines1)
-        total += l.size();
-    for (const QString &l : ALines2)
-        total += l.size();
-    buffer.reserve(size_t(total));
-    starts.reserve(size_t(ALines1.size() + ALines2.size()) + 1);
+    for (const QStringList *lines : {&ALines1, &ALines2})
+        for (const QString &l : *lines)
+            total += l.size();
+    const size_t count = size_t(ALines1.size() + ALines2.size());
+    std::vector<char16_t> buffer(size_t(total) + 1);
+    std::vector<qsizetype> starts(count + 1);
+    std::vector<std::pair<size_t, QString>> wide;
+    char16_t *o = buffer.data();
+    size_t k = 0;
+    QString w;
     for (const QStringList *lines : {&ALines1, &ALines2})
         for (const QString &l : *lines) {
-            starts.push_back(qsizetype(buffer.size()));
-            AppendNormalized(l, plain, buffer);
+            starts[k] = o - buffer.data();
+            char16_t *end = WriteNormalized(l, plain, o, &w);
+            if (end == o && !w.isNull()) {
+                wide.emplace_back(k, std::move(w));
+                w = QString();
+            }
+            o = end;
+            ++k;
         }
-    starts.push_back(qsizetype(buffer.size()));
-
+    starts[count] = o - buffer.data();
+    size_t nextWide = 0;
     TLineClasses classes(false, false, std::max(ALines1.size(), ALines2.size()));
-    auto line = [&](size_t i) { return QStringView(buffer.data() + starts[i], starts[i + 1] - starts[i]); };
+    auto line = [&](size_t i) {
+        if (nextWide < wide.size() && wide[nextWide].first == i)
+            return QStringView(wide[nextWide++].second);
+        return QStringView(buffer.data() + starts[i], starts[i + 1] - starts[i]);
+    };
     AClasses1.resize(size_t(ALines1.size()));
     AClasses2.resize(size_t(ALines2.size()));
     for (size_t i = 0; i < AClasses1.size(); ++i)

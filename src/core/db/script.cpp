@@ -10,8 +10,45 @@ bool IsGoLine(const QString &line)
     return line.trimmed().compare(QLatin1String("Go"), Qt::CaseInsensitive) == 0;
 }
 
+void ScriptTextState::Scan(const QString &line)
+{
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        const QChar next = i + 1 < n ? line[i + 1] : QChar();
+        if (FCommentDepth > 0) {
+            if (c == u'/' && next == u'*') {
+                ++FCommentDepth;
+                ++i;
+            } else if (c == u'*' && next == u'/') {
+                --FCommentDepth;
+                ++i;
+            }
+        } else if (!FClose.isNull()) {
+            if (c == FClose) {
+                if (next == FClose)
+                    ++i; // doubled: part of the text
+                else
+                    FClose = QChar();
+            }
+        } else if (c == u'-' && next == u'-') {
+            return; // the rest of the line is a comment
+        } else if (c == u'/' && next == u'*') {
+            FCommentDepth = 1;
+            ++i;
+        } else if (c == u'\'') {
+            FClose = u'\'';
+        } else if (c == u'[') {
+            FClose = u']';
+        } else if (c == u'"') {
+            FClose = u'"';
+        }
+    }
+}
+
 bool RunScript(const QString &script, const BatchRunner &runBatch, const CommandProcessor &processCommand)
 {
+    ScriptTextState state;
     QStringList lines = SplitLines(script);
     QString batch, commands;
     const QString crlf = QStringLiteral("\r\n");
@@ -46,13 +83,15 @@ bool RunScript(const QString &script, const BatchRunner &runBatch, const Command
             return runPending();
         }
         const QString s = lines[i].trimmed();
-        if (s.left(11).compare(QLatin1String("--<Command>"), Qt::CaseInsensitive) == 0) {
+        const bool plain = state.Plain();
+        if (plain && processCommand && s.left(11).compare(QLatin1String("--<Command>"), Qt::CaseInsensitive) == 0) {
             append(commands, lines[i]);
             ++i;
         } else if (!commands.isEmpty()) {
             if (!process(i))
                 return false;
-        } else if (!IsGoLine(s)) {
+        } else if (!plain || !IsGoLine(s)) {
+            state.Scan(lines[i]);
             append(batch, lines[i]);
             ++i;
         } else {

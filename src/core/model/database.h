@@ -100,8 +100,13 @@ public:
     virtual QVariantList GetSQLResult(const QStringList &AFieldNames, const QString &SQL,
                                       const QVariantList &Parameters = {});
     // A script of batches separated by "Go" lines: true when every batch
-    // succeeded (and for an empty script).
+    // succeeded (and for an empty script). For statements the program
+    // builds: a line of it is never taken as a command.
     virtual bool DoSQL(const QString &SQL);
+    // A script the user wrote (an object or type script, the before-load
+    // script, a file): as DoSQL, and its command lines ("--<Command>
+    // Include FILE") are processed; false when one stopped it.
+    virtual bool DoUserScript(const QString &SQL);
     // One batch; true on success, a failure raises.
     virtual bool DoSQL(const QString &SQL, const QVariantList &Parameters);
 
@@ -206,6 +211,7 @@ public:
     std::unique_ptr<db::DataSet> GetSQLResult(const QString &SQL, const QVariantList &Parameters = {}) override;
     bool DoSQL(const QString &SQL) override;
     bool DoSQL(const QString &SQL, const QVariantList &Parameters) override;
+    bool DoUserScript(const QString &SQL) override;
 
     // The command processor of scripts: "--<Command> Include FILE" and
     // "--<Command> AddToSnapshot FILE" insert the file's lines at AIndex.

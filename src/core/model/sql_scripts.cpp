@@ -1,6 +1,7 @@
 // Running a script item: its text split into batches at "Go" lines, each
 // batch run on the database as a script, the line range of each batch
 // reported to the viewer's progress callback.
+#include "db/script.h"
 #include "model/database.h"
 #include "model/script.h"
 
@@ -34,14 +35,16 @@ bool TZemra_Script::Run(TZemra_Database *ADataBase, int AProcessedCount) const
         report(first, last);
         if (!hasLines || batch.trimmed().isEmpty())
             return true;
-        return ADataBase->DoSQL(batch);
+        return ADataBase->DoUserScript(batch);
     };
 
     report(first, last);
+    db::ScriptTextState state;
     for (int i = 0; i < lines.size(); ++i) {
         const int lineNo = i + 1;
         last = lineNo;
-        if (lines[i].trimmed().compare(QLatin1String("Go"), Qt::CaseInsensitive) == 0) {
+        // A "Go" inside a comment, a literal or a bracketed name is text.
+        if (state.Plain() && db::IsGoLine(lines[i])) {
             if (!runBatch())
                 return false;
             batch.clear();
@@ -49,6 +52,7 @@ bool TZemra_Script::Run(TZemra_Database *ADataBase, int AProcessedCount) const
             first = lineNo + 1;
             continue;
         }
+        state.Scan(lines[i]);
         if (hasLines)
             batch += QStringLiteral("\r\n");
         batch += lines[i];

@@ -63,6 +63,8 @@ bool TZemra_Database::DoSQL(const QString &SQL) { return false; }
 
 bool TZemra_Database::DoSQL(const QString &SQL, const QVariantList &Parameters) { return false; }
 
+bool TZemra_Database::DoUserScript(const QString &SQL) { return false; }
+
 // --- TZemra_SQLServer: connection ------------------------------------------
 
 TZemra_SQLServer::~TZemra_SQLServer()
@@ -124,6 +126,11 @@ bool TZemra_SQLServer::DoSQL(const QString &SQL, const QVariantList &Parameters)
 static constexpr int kMaxIncludesInScript = 1000;
 
 bool TZemra_SQLServer::DoSQL(const QString &SQL)
+{
+    return db::RunScript(SQL, [this](const QString &batch) { return DoSQL(batch, QVariantList()); }, {});
+}
+
+bool TZemra_SQLServer::DoUserScript(const QString &SQL)
 {
     FIncludesInScript = 0;
     return db::RunScript(

@@ -1,4 +1,6 @@
-// Compare panel images painted with QPainter on a 16-unit grid.
+// Compare panel images: the line values as the grid's equality images, the
+// tool bar's own images painted with QPainter on a 16-unit grid (also the
+// line values' stand-ins when the image resources are missing).
 #include "ui/compare/compareimages.h"
 
 #include <QPainter>
@@ -98,13 +100,34 @@ QIcon iconOf(const std::function<void(QPainter &)> &paint)
 
 } // namespace
 
+namespace {
+
+// The line values share the grid's equality images.
+bool isEqualityImage(int index) { return index >= 1 && index <= 4; }
+QIcon equalityIcon(int index) { return QIcon(QStringLiteral(":/icons/equality_%1.svg").arg(index)); }
+
+} // namespace
+
 QPixmap CompareImage(int index, int size, qreal dpr)
 {
+    if (isEqualityImage(index)) {
+        const QIcon icon = equalityIcon(index);
+        if (!icon.isNull()) {
+            QPixmap pm = icon.pixmap(QSize(size, size), dpr);
+            if (!pm.isNull())
+                return pm;
+        }
+    }
     return draw(size, dpr, [index](QPainter &p) { paintImage(p, index); });
 }
 
 QIcon CompareIcon(int index)
 {
+    if (isEqualityImage(index)) {
+        const QIcon icon = equalityIcon(index);
+        if (!icon.availableSizes().isEmpty() || !icon.pixmap(16).isNull())
+            return icon;
+    }
     return iconOf([index](QPainter &p) { paintImage(p, index); });
 }
 
