@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
@@ -788,6 +789,8 @@ void TZemra_Main::markCellPressed(const QModelIndex &index)
         if (!item || item->IsNull())
             return;
         const bool value = item->Selected() != model::Zemra_True;
+        m->holdUpdates();
+        const auto release = qScopeGuard([m] { m->releaseUpdates(); });
         try {
             for (int r : rows)
                 if (m->objectAtPosition(r, 0) && m->levelOf(m->indexOfPosition(r)) == 1)
@@ -819,6 +822,9 @@ void TZemra_Main::CheckAllRecords(TCheckFun AFun)
     const TZemra_GridColumn &c = cols[size_t(focus.column())];
     if (!c.checkBox || c.database < 0)
         return;
+    // One repaint at the end rather than one per cell.
+    m->holdUpdates();
+    const auto release = qScopeGuard([m] { m->releaseUpdates(); });
     try {
         for (int pos : m->childPositions(-1)) {
             const model::TZemra_BaseItem *item = m->objectAtPosition(pos, c.database);

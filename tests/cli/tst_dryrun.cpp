@@ -5,7 +5,9 @@
 #include "tds/server/tdsrulesfile.h"
 #include "tds/server/tdsserver.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -155,6 +157,23 @@ private slots:
                                  "zemra-cli update: " + message + "\n");
         CheckRolledBack();
         QVERIFY(r.Out.endsWith(QLatin1String("--   The update would have failed.\r\n")));
+    }
+
+    // The log goes to its file; the summary also to the screen.
+    void logToFile()
+    {
+        Rules({});
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("dry.sql"));
+        const Run r = Cli({"update", "--db", Base(), Reference(), "--log", log, "--dry-run"});
+        QCOMPARE(r.Exit, 0);
+        QVERIFY2(r.Out.startsWith(QLatin1String("-- Dry run: rolled back, nothing committed.\r\n")), qPrintable(r.Out));
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(QLatin1String("CREATE TABLE [dbo].[Supplier]\r\n")));
+        QVERIFY(text.endsWith(r.Out));
+        CheckRolledBack();
     }
 
     void helpNamesTheLocks()

@@ -247,6 +247,18 @@ void TestComparePanel::listsInStep()
     l->setFocusedRow(50);
     QCOMPARE(panel.singleLine()->view().Text1, a[50]);
     QCOMPARE(panel.singleLine()->view().Text2, b[50]);
+
+    // Line numbers off: the base list keeps no fixed column, the current
+    // list its line images; the change script keeps its numbers.
+    QCOMPARE(l->verticalHeader()->width(), LineNumberHeader::kNumberWidth);
+    QCOMPARE(r->verticalHeader()->width(), LineNumberHeader::kNumberWidth + LineNumberHeader::kImageWidth);
+    panel.lineNumberAction()->trigger();
+    QVERIFY(!panel.lineNumbersVisible());
+    QTRY_VERIFY(l->verticalHeader()->isHidden());
+    QTRY_COMPARE(r->verticalHeader()->width(), LineNumberHeader::kImageWidth);
+    QCOMPARE(panel.scriptList()->verticalHeader()->sizeHint().width(), LineNumberHeader::kNumberWidth);
+    panel.lineNumberAction()->trigger();
+    QTRY_COMPARE(l->verticalHeader()->width(), LineNumberHeader::kNumberWidth);
 }
 
 void TestComparePanel::changeRuns_data()

@@ -258,6 +258,12 @@ int cmdUpdate(const QStringList &args)
                  + (log ? QLatin1String("the log \"") + logFile + u'"' : QStringLiteral("the output")) + QLatin1String(": ")
                  + error + u'\n');
 
+    // With the log in a file, a rehearsal's summary also goes to the screen.
+    if (dryRun && log && logWritten) {
+        QString ignored;
+        WriteOut(mask(summary.Text()).toUtf8(), ignored);
+    }
+
     const QString outcome = !dryRun ? (ok ? kSucceeded : kFailed)
                                     : (ok ? kDryRunSucceeded : kDryRunFailed);
     writeErr(outcome + u'\n' + mask(errorLines(base->SQLSaver())));

@@ -38,8 +38,8 @@ QByteArray StateIcon(int AState)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The order of the legend: the states a user looks for first.
-const int kLegendOrder[kStates] = {e_IsNotEqual, e_AddedToBase, e_DeletedFromBase, e_Equal, e_NotExists};
+// The legend's order is the window's: by state value.
+const int kLegendOrder[kStates] = {e_NotExists, e_DeletedFromBase, e_Equal, e_AddedToBase, e_IsNotEqual};
 
 bool Differs(int AState) { return AState == e_DeletedFromBase || AState == e_AddedToBase || AState == e_IsNotEqual; }
 

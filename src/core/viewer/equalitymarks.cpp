@@ -83,41 +83,30 @@ void ChangeValueOfDataSet(int AIndex, const QVariant &ANewValue, int AItemDsId, 
 {
     if (!AItem)
         return;
+    switch (AIndex) {
+    case iiEquality:
+    case iiIsFactory:
+    case iiIsUser:
+    case iiWithData:
+    case iiSelected:
+    case iiCreateSQL:
+        break;
+    default:
+        throw EZemra_Error(CanNotChange(AIndex, "Can Not Change [DataSet]."));
+    }
     TZemra_ViewerInfo *viewer = ViewerInfoOf(AItem);
     RowTable *T = viewer ? viewer->DataSets(AItem->Level() - 1) : nullptr;
     if (!T || !T->isActive())
         return;
-    const bool wasEnabled = !T->controlsDisabled();
-    const int keep = T->currentPosition();
-    if (wasEnabled)
-        T->disableControls();
-    auto restore = [&] {
-        if (wasEnabled) {
-            T->gotoPosition(keep);
-            T->enableControls();
-        }
-    };
+    const TZemra_Database *db = DatabaseOf(AItem);
+    const int field = db ? viewer->RedirectField(db->ViewerIndex(), AIndex) : -1;
     const int pos = T->positionOfId(AItemDsId);
-    if (pos >= 0) {
-        T->gotoPosition(pos);
-        T->edit();
-        switch (AIndex) {
-        case iiEquality:
-        case iiIsFactory:
-        case iiIsUser:
-        case iiWithData:
-        case iiSelected:
-        case iiCreateSQL:
-            viewer->SetValueOf(DatabaseOf(AItem), AIndex, ANewValue, T);
-            break;
-        default:
-            T->cancel();
-            restore();
-            throw EZemra_Error(CanNotChange(AIndex, "Can Not Change [DataSet]."));
-        }
-        T->post();
-    }
-    restore();
+    // Written into the row directly: no cursor moves, no edit state, and
+    // the grid hears of the one cell that changed. Moving the level's
+    // cursor there and back would make every change cost a pass over the
+    // level's rows.
+    if (pos >= 0 && field >= 0)
+        T->setValue(pos, field, ANewValue);
 }
 
 } // namespace zemra::viewer

@@ -20,8 +20,8 @@ void CheckEquality(model::TZemra_BaseItem *AItem);
 void ChangeValueOf(model::TZemra_BaseItem *AItem, int AIndex, const QVariant &ANewValue);
 
 // Writes one field of AItem's database in the row AItemDsId of the table of
-// AItem's level; the table's current row stays where it was. A missing row
-// writes nothing. Indexes other than iiEquality, iiIsFactory, iiIsUser,
+// AItem's level, directly into the row: the table's current row and edit
+// state stay as they were. A missing row writes nothing. Indexes other than iiEquality, iiIsFactory, iiIsUser,
 // iiWithData, iiCreateSQL and iiSelected raise EZemra_Error
 // "<base name> Can Not Change [DataSet]." and leave the row unchanged.
 void ChangeValueOfDataSet(int AIndex, const QVariant &ANewValue, int AItemDsId, model::TZemra_BaseItem *AItem);

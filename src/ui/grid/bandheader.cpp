@@ -86,6 +86,8 @@ bool TZemra_BandHeader::isFilterButtonAt(const QPoint &pos, int *column) const
 void TZemra_BandHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     const QRect lower = rect.adjusted(0, bandRowHeight(), 0, 0);
+    if (lower.width() <= 0 || lower.height() <= 0)
+        return;
     const bool focused = logicalIndex == m_focusedColumn;
     QStyleOptionHeader opt;
     initStyleOption(&opt);
@@ -150,7 +152,7 @@ void TZemra_BandHeader::paintEvent(QPaintEvent *event)
             left = std::min(left, x);
             right = std::max(right, x + sectionSize(c));
         }
-        if (left >= right)
+        if (left >= right || h <= 0)
             continue;
         const QRect r(left, 0, right - left, h);
         QStyleOptionHeader opt;

@@ -75,6 +75,8 @@ void TZemra_GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
     } else if (equality.isValid()) {
         const int side = std::min(16, opt.rect.height() - 2);
+        if (side <= 0)
+            return;
         const QRect r(opt.rect.center().x() - side / 2 + 1, opt.rect.center().y() - side / 2 + 1, side, side);
         EqualityIcon(equality.toInt()).paint(painter, r);
     } else if (!opt.text.isEmpty()) {

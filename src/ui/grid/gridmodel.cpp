@@ -262,8 +262,28 @@ void TZemra_GridModel::onRowsReset()
 
 void TZemra_GridModel::onValueChanged(int pos, int)
 {
-    if (!m_suspended)
-        refreshPosition(pos);
+    if (m_suspended)
+        return;
+    if (m_holds > 0) {
+        m_heldChange = true;
+        return;
+    }
+    refreshPosition(pos);
+}
+
+void TZemra_GridModel::holdUpdates()
+{
+    ++m_holds;
+}
+
+void TZemra_GridModel::releaseUpdates()
+{
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    if (m_heldChange) {
+        m_heldChange = false;
+        refreshAll();
+    }
 }
 
 void TZemra_GridModel::refreshPosition(int pos)

@@ -110,6 +110,10 @@ public:
     // The text a cell shows (check boxes as "True", "False" or "Gray",
     // equality as its description).
     QString cellText(int pos, int column) const;
+    // While held (nested), cell changes of the viewer are only noted; the
+    // last release repaints once. Bulk marks hold them.
+    void holdUpdates();
+    void releaseUpdates();
     // Re-reads one row's cells (after a mark changed).
     void refreshPosition(int pos);
     void refreshAll();
@@ -161,6 +165,8 @@ private:
     viewer::TZemra_ViewerInfo *m_viewer = nullptr;
     bool m_developerMode = false;
     bool m_suspended = true;
+    int m_holds = 0;
+    bool m_heldChange = false;
     quint64 m_builtVersion = 0;
     int m_builtFieldCount = -1;
     std::vector<TZemra_GridColumn> m_columns;
