@@ -240,6 +240,72 @@ bool TDB_Info::Load(const catalog::TZemra_Source &ASource)
     return Fill(db) >= 0;
 }
 
+bool TDB_Info::ReloadBase()
+{
+    viewer::TZemra_ViewerInfo &v = *FMain.m_viewer;
+    auto *old = dynamic_cast<TZemra_SQLServer *>(v.Databases().Database(0));
+    if (!old || !old->IsDataBase())
+        return false;
+    const QString connection = old->ConnectionString();
+    BeginUpdate();
+    TOperationScope operation(FMain);
+    FMain.ResetGauge(QStringLiteral("Loading ") + old->Name(), 100);
+    catalog::TZemra_LoadOptions options;
+    options.FillViewer = false;
+    options.RunFixUps = false;
+    // The before-load script was answered for this base when it was loaded.
+    options.Confirm = [run = old->RunBeforeLoadScript()](const QString &) { return run; };
+    options.OnStage = [this, old](catalog::TZemra_LoadStage, TZemra_Database &, int total) {
+        FMain.ResetGauge(QStringLiteral("Loading ") + old->Name(), total);
+    };
+    options.Progress = [this](const QString &t, TZemra_BaseItem *s, const TZemra_ItemClass *c, const QString &o,
+                              const QStringList &n, int k) {
+        if (FMain.BetweenProcess(t, s, c, o, n, k))
+            throw EZemra_Error(QStringLiteral("Process truncated by user!"));
+        return false;
+    };
+    QString error;
+    std::unique_ptr<TZemra_Database> fresh = catalog::LoadSource(catalog::TZemra_Source{true, connection}, options, error);
+    if (!fresh) {
+        if (!FMain.FProgress->StopProcess())
+            FMain.prompter().showError(&FMain, withoutPassword(error, connection));
+        return false;
+    }
+    TZemra_ObjectGrid *grid = FMain.Grid;
+    grid->suspend();
+    std::vector<std::unique_ptr<TZemra_Database>> currents;
+    while (v.Databases().Count() > 1)
+        currents.insert(currents.begin(), v.RemoveDatabase(v.Databases().Count() - 1));
+    std::unique_ptr<TZemra_Database> gone = v.RemoveDatabase(0);
+    if (FMain.m_pinned == gone.get())
+        FMain.m_pinned = nullptr;
+    TZemra_Database *base = fresh.get();
+    v.AddDatabase(std::move(fresh));
+    for (auto &d : currents)
+        removePlaceholders(*d);
+    auto saved = v.On_BetweenProcess;
+    v.On_BetweenProcess = nullptr;
+    v.ReLoadBaseDatabase();
+    for (auto &d : currents) {
+        TZemra_Database *db = d.get();
+        if (v.AddDatabase(std::move(d)) < 0)
+            continue;
+        // Their entries pointed into the tree that goes now.
+        try {
+            catalog::InitialFinals(db->AuxiliaryInfoList());
+        } catch (const std::exception &) {
+        }
+        v.LoadDatabase(db);
+    }
+    v.On_BetweenProcess = saved;
+    gone.reset();
+    grid->restore();
+    grid->collapseAll();
+    FMain.setFocusedDatabase(FMain.m_pinned ? FMain.m_pinned->ViewerIndex() : base->ViewerIndex());
+    emit FMain.databasesChanged();
+    return true;
+}
+
 bool TDB_Info::LoadFromFile(const QString &AFileName)
 {
     return Load(catalog::TZemra_Source{false, AFileName});

@@ -39,6 +39,12 @@ public:
     bool LoadFromDatabase(const QString &AConnectionString);
     bool LoadFromFile(const QString &AFileName);
 
+    // Reads the base again from its server and puts the new tree in the
+    // old one's place, the current databases loaded against it again (their
+    // auxiliary lists resolved anew). A failure or stop leaves everything as
+    // it was. False when nothing was replaced.
+    bool ReloadBase();
+
     // Whether another database fits into the viewer; says so when not.
     bool RoomForAnother();
     static QString NoRoomMessage();

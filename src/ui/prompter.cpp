@@ -2,6 +2,7 @@
 #include "ui/prompter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -65,6 +66,11 @@ QString TZemra_Prompter::saveFileName(QWidget *parent, const TZemra_FileDialogOp
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+void TZemra_Prompter::showModal(QDialog &dialog)
+{
+    dialog.exec();
 }
 
 } // namespace zemra::ui

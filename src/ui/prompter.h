@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace zemra::ui {
@@ -34,6 +35,9 @@ public:
     virtual QString openFileName(QWidget *parent, const TZemra_FileDialogOptions &options);
     // The chosen file, or empty on cancel; the dialog asks before overwriting.
     virtual QString saveFileName(QWidget *parent, const TZemra_FileDialogOptions &options);
+    // Runs one of the program's own modal windows (result window, SQL
+    // editor) until it closes; its result() tells how.
+    virtual void showModal(QDialog &dialog);
 };
 
 } // namespace zemra::ui

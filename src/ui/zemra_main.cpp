@@ -4,6 +4,9 @@
 
 #include "ui/actionguard.h"
 #include "ui/compare/comparepanel.h"
+#include "ui/commands/commandguard.h"
+#include "ui/commands/databasecommands.h"
+#include "ui/commands/maincommandhost.h"
 #include "ui/dbinfo.h"
 #include "ui/grid/objectgrid.h"
 #include "ui/progress/progress.h"
@@ -146,6 +149,27 @@ TZemra_Main::TZemra_Main(bool developerMode, QWidget *parent)
     m_comparePanel->setPinSource([this] { return pinnedDatabaseIndex(); });
     connect(this, &TZemra_Main::sqlDisplayDue, m_comparePanel, &ComparePanel::ShowSQLNow);
     addScreenshotGate([this] { return !m_comparePanel->isDisplayPending(); });
+
+    m_commandHost = std::make_unique<TZemra_MainCommandHost>(*this);
+    TZemra_DatabaseControls controls;
+    controls.CreateDatabase_A = CreateDatabase_A;
+    controls.UpdateDatabase_A = UpdateDatabase_A;
+    controls.UpdateCollation_A = UpdateCollation_A;
+    controls.BeforeLoadDatabase_A = BeforeLoadDatabase_A;
+    controls.SaveProcessResult_A = SaveProcessResult_A;
+    controls.SampleAuxObjects_A = SampleAuxObjects_A;
+    controls.BeforeTypeCreate_A = BeforeTypeCreate_A;
+    controls.AfterTypeCreate_A = AfterTypeCreate_A;
+    controls.SaveType_K = SaveType_K;
+    controls.ResultShower_K = ResultShower_K;
+    controls.SampleAuxObjects_K = Key_P->findChild<QToolButton *>(QStringLiteral("SampleAuxObjects_K"));
+    m_commands = std::make_unique<TZemra_DatabaseCommands>(*m_commandHost, controls);
+    m_commands->RuleState = [this](QAction *a) { return ruleState(a); };
+    // The update commands follow the pin as well as the focus.
+    connect(this, &TZemra_Main::pinChanged, this, [this] {
+        const model::TZemra_Database *d = database(m_focusedDatabase);
+        applyEnablingRules(m_focusedDatabase, d && d->IsSnapShot());
+    });
 }
 
 TZemra_Main::~TZemra_Main()
@@ -625,7 +649,10 @@ TZemra_ActionGuard TZemra_Main::guardCommand(QAction *action)
 
 void TZemra_Main::LoadSnapshot_AExecute()
 {
-    const TZemra_ActionGuard guard = guardCommand(LoadSnapshot_A);
+    // One command at a time, whichever it is.
+    const TZemra_CommandGuard guard({LoadSnapshot_A}, {}, [this](QAction *a) { return ruleState(a); });
+    if (!guard.acquired())
+        return;
     TZemra_FileDialogOptions options;
     options.caption = LoadSnapshot_A->text();
     options.directory = QStringLiteral(".");
@@ -653,7 +680,10 @@ int TZemra_Main::loadSnapshotFiles(const QStringList &fileNames)
 
 void TZemra_Main::SaveSnapshot_AExecute()
 {
-    const TZemra_ActionGuard guard = guardCommand(SaveSnapshot_A);
+    // One command at a time, whichever it is.
+    const TZemra_CommandGuard guard({SaveSnapshot_A}, {}, [this](QAction *a) { return ruleState(a); });
+    if (!guard.acquired())
+        return;
     const model::TZemra_Database *db = database(m_focusedDatabase);
     if (!db)
         return;
@@ -934,9 +964,11 @@ void TZemra_Main::applyEnablingRules(int viewerIndex, bool isSnapshot)
     applyRule(CreateDatabase_A, present);
     applyRule(BeforeTypeCreate_A, present);
     applyRule(AfterTypeCreate_A, present);
-    // Only a current database can be the source of an update.
-    applyRule(UpdateDatabase_A, viewerIndex > 0);
-    applyRule(UpdateCollation_A, viewerIndex > 0);
+    // Only a current database can be the source of an update: the pinned
+    // one when a column is pinned, else the focused one, as the commands take it.
+    const bool updatable = m_commands ? m_commands->updateEnabled() : viewerIndex > 0;
+    applyRule(UpdateDatabase_A, updatable);
+    applyRule(UpdateCollation_A, updatable);
 }
 
 void TZemra_Main::changeEvent(QEvent *event)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/compare/sqldisplaydelay.h"
+#include "connections/connectionparam.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -42,6 +43,8 @@ class ComparePanel;
 class TDB_Info;
 class TProgress;
 class TZemra_ActionGuard;
+class TZemra_DatabaseCommands;
+class TZemra_MainCommandHost;
 class TZemra_ObjectGrid;
 class TZemra_Prompter;
 class TZemra_SearchPanel;
@@ -209,6 +212,12 @@ public:
     QAction *BeforeTypeChange_A = nullptr;
     QAction *AfterTypeChange_A = nullptr;
 
+    // The last connection accepted in the connection dialog, kept between
+    // the load and create commands.
+    connections::TZemra_ConnectionParam ConnectionParam;
+    // The database commands (create, update, collation, log, scripts).
+    TZemra_DatabaseCommands *databaseCommands() const { return m_commands.get(); }
+
     // Every action of the window, in list order.
     QList<QAction *> ActionList() const { return m_actions; }
 
@@ -256,6 +265,7 @@ private:
     bool saveWalk(model::TZemra_Database *db, int position, bool onlySelected, int &saved);
     void refreshPinButton();
     friend class TDB_Info;
+    friend class TZemra_MainCommandHost;
 
     std::unique_ptr<TZemra_Prompter> m_prompter;
     bool m_developerMode;
@@ -269,6 +279,8 @@ private:
     std::unique_ptr<viewer::TZemra_ViewerInfo> m_viewer;
     std::unique_ptr<TProgress> FProgress;
     std::unique_ptr<TDB_Info> m_dbInfo;
+    std::unique_ptr<TZemra_MainCommandHost> m_commandHost;
+    std::unique_ptr<TZemra_DatabaseCommands> m_commands;
     model::TZemra_Database *m_pinned = nullptr;
     QTimer m_sqlTimer;
     int m_operationDepth = 0;

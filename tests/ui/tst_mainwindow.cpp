@@ -75,18 +75,21 @@ void TestMainWindow::enablingRules_data()
     QTest::addColumn<QString>("states");
 
     // The first nine targets follow the focus; then four that are always
-    // enabled and three that stay disabled.
+    // enabled and three that stay disabled. Each load pins its database, and
+    // the update commands follow a pinned current database wherever the
+    // focus is.
     const QString fixed = "1111" "000";
     QTest::newRow("start") << false << "" << -1 << "000000000" + fixed;
     QTest::newRow("base snapshot focused") << false << "S" << 0 << "011110011" + fixed;
     QTest::newRow("base from server focused") << false << "D" << 0 << "111110011" + fixed;
-    QTest::newRow("shared band") << false << "SS" << -1 << "000000000" + fixed;
+    QTest::newRow("shared band") << false << "SS" << -1 << "000001100" + fixed;
     QTest::newRow("current snapshot focused") << false << "SS" << 1 << "011111111" + fixed;
     QTest::newRow("current from server focused") << false << "SD" << 1 << "111111111" + fixed;
-    QTest::newRow("back on the base") << false << "SD" << 0 << "011110011" + fixed;
-    QTest::newRow("index past the list") << false << "SS" << 2 << "000000000" + fixed;
+    QTest::newRow("back on the base") << false << "SD" << 0 << "011111111" + fixed;
+    QTest::newRow("index past the list") << false << "SS" << 2 << "000001100" + fixed;
     QTest::newRow("developer, current") << true << "DS" << 1 << "011111111" + fixed;
-    QTest::newRow("developer, shared band") << true << "DS" << -1 << "000000000" + fixed;
+    QTest::newRow("developer, shared band") << true << "DS" << -1 << "000001100" + fixed;
+    QTest::newRow("pin released, base focused") << false << "SD-" << 0 << "011110011" + fixed;
 }
 
 void TestMainWindow::enablingRules()
@@ -96,7 +99,12 @@ void TestMainWindow::enablingRules()
     QFETCH(int, focus);
     QFETCH(QString, states);
     TZemra_Main w(developer);
+    const bool release = loaded.endsWith(u'-');
+    if (release)
+        loaded.chop(1);
     loadDatabases(w, loaded);
+    if (release)
+        w.releasePin();
     // Each load focuses its own band; the row's focus comes last.
     w.setFocusedDatabase(focus);
     QCOMPARE(ruleStates(w), states);

@@ -517,14 +517,17 @@ void TestObjectGrid::pinFollowsLoads()
     QCOMPARE(w->pinnedDatabase(), ref);
     w->setFocusedDatabase(0);
     // The update commands keep the pinned reference; others the focused base.
+    // Their enabling follows the same database: the pinned reference.
     QCOMPARE(w->commandDatabase(true), ref);
     QCOMPARE(w->commandDatabase(false), w->database(0));
-    QVERIFY(!w->UpdateDatabase_A->isEnabled());
+    QVERIFY(w->UpdateDatabase_A->isEnabled());
     w->FixToCurrent_KClick();
     QCOMPARE(w->pinnedDatabase(), nullptr);
     QCOMPARE(w->commandDatabase(true), w->database(0));
+    QVERIFY(!w->UpdateDatabase_A->isEnabled());
     w->FixToCurrent_KClick();
     QCOMPARE(w->pinnedDatabase(), w->database(0));
+    QVERIFY(!w->UpdateDatabase_A->isEnabled());
     QSignalSpy due(w.get(), &TZemra_Main::sqlDisplayDue);
     w->ShowSQL();
     QVERIFY(w->isSqlDisplayPending());

@@ -208,8 +208,8 @@ void TestSQLEditor::editCopiesBackOnlyOnOk()
     test::TRecordingPrompter prompter(answers);
     TSQLArr recs = pages(2);
     bool seen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *w = qobject_cast<TZemra_SQLEditorWindow *>(QApplication::activeModalWidget());
+    answers.modal = [&](QDialog &ADialog) {
+        auto *w = qobject_cast<TZemra_SQLEditorWindow *>(&ADialog);
         QVERIFY(w);
         seen = true;
         QTextCursor c = w->page(0)->textBox()->textCursor();
@@ -219,7 +219,7 @@ void TestSQLEditor::editCopiesBackOnlyOnOk()
             QTest::mouseClick(w->okButton(), Qt::LeftButton);
         else
             w->reject();
-    });
+    };
     TZemra_SQLEditor::Edit(recs, prompter);
     QVERIFY(seen);
     QCOMPARE(recs[0].SQL, ok ? QStringLiteral("SELECT 1\r\nGo\r\nSELECT 3") : QStringLiteral("SELECT 1"));
@@ -230,16 +230,8 @@ void TestSQLEditor::emptyEditDoesNothing()
 {
     test::TRecordingPrompter prompter(answers);
     TSQLArr none;
-    bool opened = false;
-    QTimer::singleShot(0, this, [&] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            opened = true;
-            w->close();
-        }
-    });
     TZemra_SQLEditor::Edit(none, prompter);
-    QCoreApplication::processEvents();
-    QVERIFY(!opened);
+    QCOMPARE(answers.modals, QStringList());
 }
 
 void TestSQLEditor::saveWritesUtf16WithMark()

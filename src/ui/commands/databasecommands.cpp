@@ -452,6 +452,11 @@ void TZemra_DatabaseCommands::SampleAuxObjects_AExecute()
         TZemra_CommandGuard guard({FControls.SampleAuxObjects_A}, {}, RuleState);
         if (!guard.acquired())
             return;
+        // The menu is offered for a database read from a server only.
+        const int target = updateTarget();
+        auto *db = target >= 0 ? dynamic_cast<TZemra_SQLServer *>(FHost.hostDatabase(target)) : nullptr;
+        if (!db || !db->IsDataBase())
+            return;
         QToolButton *b = FControls.SampleAuxObjects_K;
         const QPoint at = b ? b->mapToGlobal(QPoint(b->width(), 0)) : QCursor::pos();
         chosen = PopupMenu(*SampleAuxObjects_M, at);

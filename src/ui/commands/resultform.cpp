@@ -146,7 +146,7 @@ std::unique_ptr<TResultForm> TResultForm::Show(const QString &AProcessResult, co
 
 void TResultForm::Show()
 {
-    exec();
+    m_prompter.showModal(*this);
 }
 
 QString TResultForm::MessagesFileName(const QDateTime &AAt)

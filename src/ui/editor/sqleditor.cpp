@@ -249,7 +249,8 @@ void TZemra_SQLEditor::Edit(TSQLArr &ASQLRecs, TZemra_Prompter &APrompter, QWidg
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     window.place(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768),
                  window.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    if (window.exec() != QDialog::Accepted)
+    APrompter.showModal(window);
+    if (window.result() != QDialog::Accepted)
         return;
     const std::vector<QString> texts = window.texts();
     for (std::size_t i = 0; i < ASQLRecs.size() && i < texts.size(); ++i)

@@ -4,6 +4,7 @@
 
 #include "ui/prompter.h"
 
+#include <QDialog>
 #include <QStringList>
 
 #include <functional>
@@ -24,6 +25,9 @@ struct TRecordingPrompter : TZemra_Prompter
         QString saveAnswer;     // file chosen in a save dialog; empty: cancel
         // Runs inside every box and dialog, while the window waits for it.
         std::function<void()> during;
+        QStringList modals;     // object names of the modal windows shown
+        // Plays the user in a modal window; unset: it closes at once (rejected).
+        std::function<void(QDialog &)> modal;
         QStringList all() const { return messages + errors + questions; }
     };
 
@@ -56,6 +60,14 @@ struct TRecordingPrompter : TZemra_Prompter
         inside();
         log.saveDialogs << options;
         return log.saveAnswer;
+    }
+
+    void showModal(QDialog &dialog) override
+    {
+        inside();
+        log.modals << dialog.objectName();
+        if (log.modal)
+            log.modal(dialog);
     }
 
     void inside()
