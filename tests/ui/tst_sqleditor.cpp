@@ -5,6 +5,11 @@
 #include "ui/editor/sqleditor.h"
 #include "ui/editor/sqlhighlighter.h"
 
+#include "db/fakeconnection.h"
+#include "db/sqlsaver.h"
+#include "model/database.h"
+#include "model/script.h"
+
 #include <QApplication>
 #include <QFontInfo>
 #include <QPlainTextEdit>
@@ -79,6 +84,7 @@ private slots:
     void clearingDisablesSave();
     void loadReplacesText();
     void insertIncludeCommand();
+    void insertedHelpIsInert();
     void highlighting();
     void fixedPitch();
     void render();
@@ -310,6 +316,34 @@ void TestSQLEditor::insertIncludeCommand()
     QCOMPARE(lines[8], QStringLiteral("------------------------------------------------------------------*/"));
     QCOMPARE(lines[9], QStringLiteral("SELECT 2"));
     QCOMPARE(IncludeCommandHelp().count(QStringLiteral("\r\n")), 8);
+}
+
+// A type script that still holds the inserted help block runs it as a
+// comment: no include is tried and the statements around it are sent.
+void TestSQLEditor::insertedHelpIsInert()
+{
+    test::TRecordingPrompter prompter(answers);
+    TZemra_SQLEditor page(prompter);
+    page.SetSQLRec({QStringLiteral("Before Create"), QStringLiteral("SELECT 1\r\nGo\r\nSELECT 2")});
+    page.InsertIncludeCommand_A->trigger();
+    const QString text = page.text();
+    QVERIFY(text.contains(QLatin1String("--<command> Include MySql.Sql")));
+
+    zemra::db::FakeServer server;
+    zemra::model::TZemra_SQLServer db(QStringLiteral("Shop"), QStringLiteral("S"), QStringLiteral("?"),
+                                      QStringLiteral("?"));
+    zemra::model::TZemra_TypeScript script;
+    script.SetParent(&db);
+    script.SetCallType(zemra::model::sctBeforeCreate);
+    script.SetSQL_Create(text);
+    QVERIFY(script.Run(&db, 0));
+    const QStringList sent = server.Statements();
+    QCOMPARE(sent.size(), 2);
+    QVERIFY(sent[0].startsWith(QLatin1String("/*-- Command Help")));
+    QVERIFY(sent[0].trimmed().endsWith(QLatin1String("SELECT 1")));
+    QCOMPARE(sent[1].trimmed(), QStringLiteral("SELECT 2"));
+    for (int i = 0; i < db.SQLSaver().Count(); ++i)
+        QCOMPARE(db.SQLSaver().Items(i)->Error(), QString());
 }
 
 void TestSQLEditor::highlighting()
