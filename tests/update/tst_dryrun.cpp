@@ -55,6 +55,11 @@ struct Pair
         aux->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoInNewTran));
         auto *info = dynamic_cast<TZemra_AuxiliaryInfo_DoInNewTran *>(aux->AuxiliaryInfo());
         info->Entry(info->Add(QStringLiteral("dbo"), QStringLiteral("P_Later"))).Item = later;
+        // A before-update procedure that runs in a transaction of its own.
+        TZemra_Procedure *before = AddProcedure(current.get(), QStringLiteral("spAux_DoBeforeUpdate_1"),
+                                                QStringLiteral("CREATE PROCEDURE spAux_DoBeforeUpdate_1 AS SELECT 6"));
+        before->SetAuxiliaryInfo(TZemra_AuxiliaryInfo::Create(TZemra_AuxiliaryKind::DoBeforeUpdate));
+        before->SetAuxiliary_DoInNewTran(true);
 
         Base = base.get();
         Current = current.get();
@@ -154,6 +159,7 @@ private slots:
                 QVERIFY2(q.tranCount > 0, "the change runs inside the transaction");
         QVERIFY(Sent(QStringLiteral("CREATE PROCEDURE P_New")));
         QVERIFY(!Sent(QStringLiteral("P_Later")));
+        QVERIFY(!Sent(QStringLiteral("spAux_DoBeforeUpdate_1")));
         QVERIFY(!p.Base->Connection().InTransaction());
 
         const zemra::db::TSQLSaver &log = p.Base->SQLSaver();
@@ -161,7 +167,13 @@ private slots:
         for (int i = 0; i < log.Count(); ++i)
             if (log.Items(i)->State() == zemra::db::srsPrepared)
                 listed << log.Items(i)->CommandLines().join(u'|');
-        QCOMPARE(listed, QStringList{QLatin1String(Zemra_NotSentHeader) + QStringLiteral("|CREATE PROCEDURE P_Later AS SELECT 3")});
+        // In the update's order: the before-update procedure in its
+        // wrapper, then the object of its own transaction.
+        QCOMPARE(listed.size(), 2);
+        QVERIFY2(listed[0].startsWith(QLatin1String(Zemra_NotSentHeader) + QStringLiteral("|SET NOCOUNT ON|Begin Tran|")),
+                 qPrintable(listed[0]));
+        QVERIFY2(listed[0].contains(QLatin1String("Exec [dbo].[spAux_DoBeforeUpdate_1]")), qPrintable(listed[0]));
+        QCOMPARE(listed[1], QLatin1String(Zemra_NotSentHeader) + QStringLiteral("|CREATE PROCEDURE P_Later AS SELECT 3"));
 
         TakeDryRunResults(summary, log, true);
         QCOMPARE(summary.Text().split(QLatin1String("\r\n")),
@@ -174,7 +186,7 @@ private slots:
                                 "--     [dbo].[Orders]: 17 rows\r\n"
                                 "--   Data checks that would skip a key: 1\r\n"
                                 "--     CREATE UNIQUE INDEX terminated because a duplicate key was found for index\r\n"
-                                "--   Steps after the commit, listed and not sent: 1\r\n"
+                                "--   Steps after the commit, listed and not sent: 2\r\n"
                                 "--   The update would have committed.\r\n")
                      .split(QLatin1String("\r\n")));
     }
