@@ -117,6 +117,10 @@ private slots:
     void membersCountOfSnapshot();
     void fixUpsOnlyWhenAsked_data();
     void fixUpsOnlyWhenAsked();
+    void hostileCounts_data();
+    void hostileCounts();
+    void answersLackingFields_data();
+    void answersLackingFields();
     void removeOrderBy_data();
     void removeOrderBy();
     void countQueryKeepsDeclarationsInFront_data();
@@ -299,6 +303,84 @@ void TestLoad::membersCountOfLiveDatabase()
                             "   Where ObjectProperty( o.id, 'IsMSShipped' ) = 0\r\n"
                             "     And ( ObjectProperty( o.id, 'IsTable' ) = 1\r\n         )\r\n ), 0)\r\n"
                             " Select ObjCount = IsNull( @C, 0 )\r\n"));
+}
+
+// Counts a server answers that no database holds, or answers without the
+// count: a clear error naming the count and the answer, never a wrapped or
+// negative total.
+void TestLoad::hostileCounts_data()
+{
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("error");
+    const QString refused = QStringLiteral("The server answered \"%1\" to the count of TZemra_Default: no count of "
+                                           "objects (a whole number from 0 to 100000000). The load is stopped.");
+    // Three of these added up in 32 bits wrap around to a negative total.
+    QTest::newRow("a billion in each group") << "Res" << QVariant(qlonglong(1000000000)) << refused.arg(1000000000);
+    QTest::newRow("beyond 32 bits") << "Res" << QVariant(qlonglong(3000000000LL)) << refused.arg(3000000000LL);
+    QTest::newRow("largest 32-bit number") << "Res" << QVariant(qlonglong(2147483647)) << refused.arg(2147483647);
+    QTest::newRow("negative") << "Res" << QVariant(qlonglong(-1)) << refused.arg(-1);
+    QTest::newRow("text") << "Res" << QVariant(QStringLiteral("many")) << refused.arg(QStringLiteral("many"));
+    QTest::newRow("fraction") << "Res" << QVariant(2.5) << refused.arg(QStringLiteral("2.5"));
+    QTest::newRow("no count field")
+        << "Other" << QVariant(qlonglong(3))
+        << "The server's answer to the query for the count of TZemra_Default has no field Res (it has Other). The "
+           "load is stopped.";
+}
+
+void TestLoad::hostileCounts()
+{
+    QFETCH(QString, fields);
+    QFETCH(QVariant, value);
+    QFETCH(QString, error);
+    FakeServer server;
+    answerBasics(server);
+    server.OnMatch(QStringLiteral("^ Select Res = Count\\(\\*\\) From \\(")).Returns(fields, {{value}});
+    server.OnContains(QStringLiteral("Select ObjCount")).Returns("ObjCount", {{7}});
+    QString message;
+    try {
+        auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
+        MembersCount(*d);
+    } catch (const EZemra_Error &e) {
+        message = e.Message();
+    }
+    QCOMPARE(message, error);
+}
+
+// A result without a field its reader needs says which query answered
+// what, instead of a bare "Field not found".
+void TestLoad::answersLackingFields_data()
+{
+    QTest::addColumn<QString>("orderFields");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("order of objects")
+        << "oType, oObjName, oOwner, oId"
+        << "The server's answer to the query for the order of objects has no field oSequence (it has oType, oObjName, "
+           "oOwner, oId). The load is stopped.";
+    QTest::newRow("views") << kOrderFields
+                           << "The server's answer to the query for TZemra_View of dbo lacks a field: Field 'ColId' not "
+                              "found. The load is stopped.";
+}
+
+void TestLoad::answersLackingFields()
+{
+    QFETCH(QString, orderFields);
+    QFETCH(QString, error);
+    FakeServer server;
+    answerBasics(server);
+    QList<QVariantList> rows{{4, "4", "V1", "dbo", 1, 1}};
+    if (orderFields != kOrderFields)
+        rows = {{4, "V1", "dbo", 1}};
+    server.OnContains(QStringLiteral("##Add_BaseDependencies")).Returns(orderFields, rows);
+    server.OnContains(QStringLiteral("N'IsView'")).Returns("Name, id, Owner", {{"V1", 1, "dbo"}});
+    auto d = TZemra_SQLServer::CreateFromConnectionString(kShop);
+    QString message;
+    try {
+        FetchMembers(*d);
+    } catch (const EZemra_Error &e) {
+        message = e.Message();
+    }
+    QCOMPARE(message, error);
 }
 
 // A read changes nothing unless the fix-ups are asked for; then they run

@@ -5,6 +5,7 @@
 #include "catalog/ordering.h"
 #include "catalog/reader.h"
 #include "catalog/readerhelpers.h"
+#include "db/dberror.h"
 #include "db/sqltext.h"
 #include "model/baseitems.h"
 #include "model/database.h"
@@ -127,6 +128,22 @@ private:
     QString FSaved;
 };
 
+// Runs a reader's read of AWhat. A field its rows lack is no server error:
+// it is reported as the answer of that query, with the field named.
+template <class F>
+auto readingOf(const QString &AWhat, F &&ARead)
+{
+    try {
+        return ARead();
+    } catch (const db::EDbError &e) {
+        if (e.NativeError() != 0 || !e.SqlState().isEmpty() || !e.Message().startsWith(QLatin1String("Field '")))
+            throw;
+        throw EZemra_Error(QStringLiteral("The server's answer to the query for %1 lacks a field: %2 The load is "
+                                          "stopped.")
+                               .arg(AWhat, e.Message()));
+    }
+}
+
 template <class G>
 void createGroup(TZemra_SQLServer &ADatabase, const TZemra_ItemClass *AMemberType, int ASlot)
 {
@@ -135,7 +152,7 @@ void createGroup(TZemra_SQLServer &ADatabase, const TZemra_ItemClass *AMemberTyp
     std::unique_ptr<G> g = TZemra_BaseItems::CreateGroup<G>(&ADatabase, AMemberType);
     G *group = g.get();
     ADatabase.SetItems(ASlot, std::move(g));
-    FetchMembers(*group);
+    readingOf(AMemberType->Name(), [&] { FetchMembers(*group); });
     ADatabase.SetMembersFetchedCount(ADatabase.MembersFetchedCount() + group->Count());
 }
 
@@ -166,7 +183,8 @@ TBatch readBatch(TZemra_SQLServer &ADatabase, db::DataSet &AOrders)
     TZemra_ItemList items;
     {
         TSchemaGuard schema(ADatabase, b.Owner);
-        items = reader->FetchAll(b.Names, &ADatabase);
+        items = readingOf(b.Class->Name() + QStringLiteral(" of ") + b.Owner,
+                          [&] { return reader->FetchAll(b.Names, &ADatabase); });
     }
     for (auto &item : items)
         if (item && SameText(item->Schema(), b.Owner))
@@ -214,6 +232,11 @@ void FetchMembers(TZemra_SQLServer &ADatabase)
         return; // the guard rolls back and closes
     prepareTransaction(ADatabase, script.get());
 
+    if (orders->FieldCount() > 0)
+        RequireFields(*orders,
+                      {QStringLiteral("oType"), QStringLiteral("oObjName"), QStringLiteral("oOwner"),
+                       QStringLiteral("oSequence"), QStringLiteral("oId")},
+                      QStringLiteral("the order of objects"));
     orders->Sort(QStringLiteral("oSequence, oId"));
     TBatch last;
     while (!orders->Eof()) {
@@ -231,7 +254,8 @@ void FetchMembers(TZemra_SQLServer &ADatabase)
         ADatabase.DoFetchMembers_BetweenProcess(&ADatabase, &TZemra_ForeignKey::StaticClass, last.Owner,
                                                 last.Names, ADatabase.MembersFetchedCount());
         if (fkReader && fkReader->FetchAll)
-            ADatabase.Add(fkReader->FetchAll(QStringList(), child));
+            ADatabase.Add(readingOf(QStringLiteral("the foreign keys of ") + child->NameFull(),
+                                    [&] { return fkReader->FetchAll(QStringList(), child); }));
         ADatabase.SetMembersFetchedCount(ADatabase.MembersFetchedCount() + 1);
     }
 
@@ -279,7 +303,8 @@ int MembersCount(TZemra_Database &ADatabase, const TZemra_Confirm &AConfirm)
     }
 
     TConnectionGuard guard(*server);
-    int r = 0;
+    // Each part is at most kMaxCatalogCount, so the sum cannot overflow.
+    qint64 r = 0;
     for (const TZemra_ItemClass *cls :
          {&TZemra_Default::StaticClass, &TZemra_Rule::StaticClass, &TZemra_UserDefinedDataType::StaticClass}) {
         const TZemra_ClassReader *reader = ReaderOf(cls);
@@ -303,9 +328,10 @@ int MembersCount(TZemra_Database &ADatabase, const TZemra_Confirm &AConfirm)
     }
     server->Connection().BeginTrans();
     prepareTransaction(*server, script.get());
-    const QVariantList v = server->GetSQLResult(QStringList{QStringLiteral("ObjCount")}, SQL_ObjectCount());
+    const std::unique_ptr<db::DataSet> objects = server->GetSQLResult(SQL_ObjectCount());
+    r += CatalogCount(objects.get(), QStringLiteral("ObjCount"), QStringLiteral("objects"));
     rollbackIfOpen(*server);
-    return r + (v.isEmpty() ? 0 : v[0].toInt());
+    return int(r);
 }
 
 } // namespace zemra::catalog

@@ -124,9 +124,9 @@ TZemra_ItemList FetchForeignKeys(const QStringList &AItemNames, TZemra_BaseItem 
 int CountForeignKeys(const QString &ATableName, const QStringList &AItemNames, TZemra_BaseItem *AParent,
                      const QString &ASchema)
 {
-    const QVariantList v =
-        DatabaseOf(AParent).GetSQLResult(QStringList{QStringLiteral("Res")}, ForeignKeysSQL(ATableName, ASchema, AItemNames, true));
-    return v.isEmpty() ? 0 : v[0].toInt();
+    const std::unique_ptr<db::DataSet> ds =
+        DatabaseOf(AParent).GetSQLResult(ForeignKeysSQL(ATableName, ASchema, AItemNames, true));
+    return CatalogCount(ds.get(), QStringLiteral("Res"), QStringLiteral("foreign keys of table ") + ATableName);
 }
 
 QString ForeignKeysOfTableSQL(const QString &ATableName, const QString &ATableSchema, const QStringList &AItemNames)

@@ -93,10 +93,52 @@ QString CountQuery(const QString &ASQL)
            + QStringLiteral(") a");
 }
 
-int CountRows(const QString &ASQL, const TZemra_BaseItem *AParent)
+int CountRows(const QString &ASQL, const TZemra_BaseItem *AParent, const QString &AWhat)
 {
-    const QVariantList v = DatabaseOf(AParent).GetSQLResult(QStringList{QStringLiteral("Res")}, CountQuery(ASQL));
-    return v.isEmpty() ? 0 : v[0].toInt();
+    const std::unique_ptr<db::DataSet> ds = DatabaseOf(AParent).GetSQLResult(CountQuery(ASQL));
+    return CatalogCount(ds.get(), QStringLiteral("Res"), AWhat.isEmpty() ? QStringLiteral("rows") : AWhat);
+}
+
+int CatalogCount(const db::DataSet *ADs, const QString &AField, const QString &AWhat)
+{
+    if (!ADs || ADs->FieldCount() == 0)
+        return 0;
+    RequireFields(*ADs, {AField}, QStringLiteral("the count of ") + AWhat);
+    if (ADs->RecordCount() == 0)
+        return 0;
+    const QVariant v = ADs->ValueAt(0, ADs->FindField(AField));
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    // A fraction or a text is no count either.
+    if (!ok || v.toString().contains(u'.') || n < 0 || n > kMaxCatalogCount)
+        throw EZemra_Error(QStringLiteral("The server answered \"%1\" to the count of %2: no count of objects "
+                                          "(a whole number from 0 to %3). The load is stopped.")
+                               .arg(v.toString().left(40), AWhat)
+                               .arg(kMaxCatalogCount));
+    return int(n);
+}
+
+void RequireFields(const db::DataSet &ADs, const QStringList &AFields, const QString &AWhat)
+{
+    QStringList missing;
+    for (const QString &f : AFields)
+        if (ADs.FindField(f) < 0)
+            missing << f;
+    if (missing.isEmpty())
+        return;
+    const QStringList has = ADs.FieldNames();
+    throw EZemra_Error(QStringLiteral("The server's answer to the query for %1 has no field %2 (it has %3). The load "
+                                      "is stopped.")
+                           .arg(AWhat, missing.join(QStringLiteral(", ")),
+                                has.isEmpty() ? QStringLiteral("no fields") : has.join(QStringLiteral(", "))));
+}
+
+// How errors name what a reader counts: its item class.
+static QString ReaderWhat(const TZemra_ClassReader &AReader)
+{
+    return AReader.Class ? AReader.Class->Name() : QStringLiteral("rows");
 }
 
 int Count_FetchAll(const TZemra_ClassReader &AReader, const QStringList &AItemNames, TZemra_BaseItem *AParent,
@@ -104,7 +146,7 @@ int Count_FetchAll(const TZemra_ClassReader &AReader, const QStringList &AItemNa
 {
     if (!AReader.SQL_FetchAll)
         return 0;
-    return CountRows(AReader.SQL_FetchAll(AItemNames, ASchema), AParent);
+    return CountRows(AReader.SQL_FetchAll(AItemNames, ASchema), AParent, ReaderWhat(AReader));
 }
 
 int Count_FetchAllOfTable(const TZemra_ClassReader &AReader, const QString &ATableName,
@@ -112,7 +154,8 @@ int Count_FetchAllOfTable(const TZemra_ClassReader &AReader, const QString &ATab
 {
     if (!AReader.SQL_FetchAllOfTable)
         return 0;
-    return CountRows(AReader.SQL_FetchAllOfTable(ATableName, ASchema, AItemNames), AParent);
+    return CountRows(AReader.SQL_FetchAllOfTable(ATableName, ASchema, AItemNames), AParent,
+                     ReaderWhat(AReader) + QStringLiteral(" of table ") + ATableName);
 }
 
 } // namespace zemra::catalog

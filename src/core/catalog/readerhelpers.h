@@ -46,8 +46,23 @@ QString RemoveOrderBy(const QString &ASQL);
 // " Select Res = Count(*) From (" + query without its ORDER BY + ") a"; the
 // declarations a query opens with (up to its first Select) stay in front.
 QString CountQuery(const QString &ASQL);
-// Runs CountQuery on AParent's database and answers field "Res" as an integer.
-int CountRows(const QString &ASQL, const TZemra_BaseItem *AParent);
+// Runs CountQuery on AParent's database and answers field "Res" as a
+// count (CatalogCount); AWhat names what is counted in its errors.
+int CountRows(const QString &ASQL, const TZemra_BaseItem *AParent, const QString &AWhat = QString());
+
+// More objects of one kind than any database holds: a count above this
+// comes from a broken or hostile server.
+inline constexpr qint64 kMaxCatalogCount = 100'000'000;
+
+// The count in field AField of the first row of ADs, the answer to the
+// count of AWhat: a whole number from 0 to kMaxCatalogCount. No result or
+// no row counts 0; anything else raises EZemra_Error saying which count
+// answered what.
+int CatalogCount(const db::DataSet *ADs, const QString &AField, const QString &AWhat);
+
+// Raises EZemra_Error when the result of the query for AWhat lacks one of
+// the fields, naming the missing fields and those it has.
+void RequireFields(const db::DataSet &ADs, const QStringList &AFields, const QString &AWhat);
 
 // The base counting of a reader: its SQL_FetchAll counted on AParent's
 // database; 0 for a reader without a query.
