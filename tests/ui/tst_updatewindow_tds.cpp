@@ -117,6 +117,10 @@ private slots:
         QVERIFY(w->SaveProcessResult_A->isEnabled());
         QCOMPARE(log.errors, QStringList());
         QVERIFY(w->isEnabled());
+        w->resize(1200, 700);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("zemra-main-after-update.png"))));
     }
 
     void failingStatementChangesNothingShown()
