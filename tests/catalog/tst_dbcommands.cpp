@@ -184,6 +184,35 @@ private slots:
                      .contains(kPassword));
     }
 
+    // A snapshot reads and never writes: the fix-ups reach the server only
+    // with --fixups, and are then named on standard error.
+    void fixUpsOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("plain snapshot") << false;
+        QTest::newRow("--fixups") << true;
+    }
+    void fixUpsOnlyWhenAsked()
+    {
+        QFETCH(bool, asked);
+        server.waitForReadyRead(300);
+        server.readAllStandardError();
+        QStringList args{QStringLiteral("snapshot"), QStringLiteral("--db"), connection(), QStringLiteral("-o"),
+                         dir.filePath(QStringLiteral("fixups.zmx"))};
+        if (asked)
+            args << QStringLiteral("--fixups");
+        const Run r = run(args);
+        QCOMPARE(r.Exit, 0);
+        server.waitForReadyRead(500);
+        const QString seen = QString::fromUtf8(server.readAllStandardError());
+        QVERIFY2(seen.contains(QLatin1String("sp_MSdbuseraccess")), qPrintable(seen));
+        for (const char *fix : {"drop procedure [dbo].[spCheckIdent]", "'FK_FactorRows_Factor1'",
+                                "'FK_ReturnFactor_ReturnFactor1'"}) {
+            QCOMPARE(seen.contains(QLatin1String(fix)), asked);
+            QCOMPARE(r.Err.contains(QLatin1String(fix)), asked);
+        }
+    }
+
     void compareTakesDatabaseSources()
     {
         const QString snapshot = dir.filePath(QStringLiteral("shop.zmx"));
