@@ -307,10 +307,10 @@ private slots:
         const int fd = open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
         QVERIFY(fd >= 0);
         QByteArray received;
-        std::atomic<bool> stop{false};
+        std::atomic<bool> stop{false}, done{false};
         std::thread reader([&]() {
             bool writerSeen = false;
-            while (!stop) {
+            while (!stop && !done) {
                 pollfd p{fd, POLLIN, 0};
                 if (poll(&p, 1, 50) <= 0)
                     continue;
@@ -320,16 +320,17 @@ private slots:
                     received.append(buf, n);
                     writerSeen = true;
                 } else if (n == 0 && writerSeen) {
-                    break;
+                    done = true; // the writer closed its end
                 } else if (n == 0) {
                     usleep(20000); // no writer yet
                 }
             }
         });
         const Run r = Cli({QStringLiteral("resave"), Example("shop-base.zmx"), fifo});
-        for (int i = 0; i < 100 && received.isEmpty(); ++i)
+        // The reader ends at the writer's close; a program that never wrote
+        // to the FIFO leaves it waiting until this deadline.
+        for (int i = 0; i < 200 && !done; ++i)
             usleep(50000);
-        usleep(200000);
         stop = true;
         reader.join();
         close(fd);
