@@ -521,13 +521,13 @@ private slots:
         TZemra_ConnectionParam param;
         param.Initial(false, Host(), QStringLiteral("Shop"), kUser, QString(), QStringLiteral("SQLOLEDB.1"));
         const auto run = [&](bool typePassword) {
-            QTimer::singleShot(0, this, [&, typePassword] {
-                auto *d = qobject_cast<TZemra_GetConnectionParam *>(QApplication::activeModalWidget());
+            log.modal = [typePassword](QDialog &dialog) {
+                auto *d = qobject_cast<TZemra_GetConnectionParam *>(&dialog);
                 QVERIFY(d);
                 if (typePassword)
                     QTest::keyClicks(d->Password_E, kPassword);
                 d->Next_K->click();
-            });
+            };
             return TZemra_GetConnectionParam::Get(param, true, param.ConnectionString, prompter);
         };
         QVERIFY(run(true));
@@ -560,15 +560,17 @@ private slots:
         TZemra_Main w;
         TRecordingPrompter::Log windowLog;
         w.setPrompter(std::make_unique<TRecordingPrompter>(windowLog));
-        QTimer::singleShot(0, this, [&] {
-            auto *d = qobject_cast<TZemra_GetConnectionParam *>(QApplication::activeModalWidget());
+        windowLog.modal = [&](QDialog &dialog) {
+            auto *d = qobject_cast<TZemra_GetConnectionParam *>(&dialog);
             QVERIFY(d);
+            QVERIFY(d->ForceExisting());
             // The command stays disabled while its dialog is open.
             QVERIFY(!w.LoadDatabase_A->isEnabled());
             Fill(*d, Host(), QStringLiteral("Shop"));
             d->Next_K->click();
-        });
+        };
         w.LoadDatabase_A->trigger();
+        QCOMPARE(windowLog.modals, QStringList{"Zemra_GetConnectionParam"});
         QVERIFY(w.LoadDatabase_A->isEnabled());
         QCOMPARE(w.ConnectionParam.ServerName, Host());
         auto *summary = w.findChild<QListWidget *>(QStringLiteral("ConnectionSummary_List"));
