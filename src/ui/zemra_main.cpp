@@ -7,6 +7,7 @@
 #include "ui/commands/commandguard.h"
 #include "ui/commands/databasecommands.h"
 #include "ui/commands/maincommandhost.h"
+#include "ui/connection/getconnectionparam.h"
 #include "ui/dbinfo.h"
 #include "ui/grid/objectgrid.h"
 #include "ui/progress/progress.h"
@@ -475,6 +476,7 @@ void TZemra_Main::createActions()
     AfterTypeChange_A = newAction("AfterTypeChange_A", kCategoryTypeScripts,
                                   QStringLiteral("After Type Change"), false);
 
+    connect(LoadDatabase_A, &QAction::triggered, this, &TZemra_Main::LoadDatabase_AExecute);
     connect(LoadSnapshot_A, &QAction::triggered, this, &TZemra_Main::LoadSnapshot_AExecute);
     connect(SaveSnapshot_A, &QAction::triggered, this, &TZemra_Main::SaveSnapshot_AExecute);
 
@@ -534,17 +536,17 @@ QWidget *TZemra_Main::createCommandPanel()
     SaveSnapshotOptions_Cb->setFixedWidth(
         SaveSnapshotOptions_Cb->sizeHintForColumn(0) + 2 * SaveSnapshotOptions_Cb->frameWidth() + 4);
     grid->addWidget(SaveSnapshotOptions_Cb, 0, 2, 2, 1, Qt::AlignTop);
-    cxListBox1 = new QListWidget(Key_P);
-    cxListBox1->setObjectName(QStringLiteral("cxListBox1"));
-    cxListBox1->setSelectionMode(QAbstractItemView::NoSelection);
-    cxListBox1->setFocusPolicy(Qt::NoFocus);
+    ConnectionSummary_List = new QListWidget(Key_P);
+    ConnectionSummary_List->setObjectName(QStringLiteral("ConnectionSummary_List"));
+    ConnectionSummary_List->setSelectionMode(QAbstractItemView::NoSelection);
+    ConnectionSummary_List->setFocusPolicy(Qt::NoFocus);
     {
-        QPalette p = cxListBox1->palette();
+        QPalette p = ConnectionSummary_List->palette();
         p.setColor(QPalette::Base, p.color(QPalette::Button));
-        cxListBox1->setPalette(p);
+        ConnectionSummary_List->setPalette(p);
     }
-    cxListBox1->setFixedHeight(SaveSnapshotOptions_Cb->height());
-    grid->addWidget(cxListBox1, 0, 3, 2, 1, Qt::AlignTop);
+    ConnectionSummary_List->setFixedHeight(SaveSnapshotOptions_Cb->height());
+    grid->addWidget(ConnectionSummary_List, 0, 3, 2, 1, Qt::AlignTop);
     grid->addWidget(addButton("SampleAuxObjects_K", SampleAuxObjects_A), 0, 4);
 
     // Row 2
@@ -645,6 +647,36 @@ QWidget *TZemra_Main::createDebugPanel()
 TZemra_ActionGuard TZemra_Main::guardCommand(QAction *action)
 {
     return TZemra_ActionGuard(action, [this, action] { return ruleState(action); });
+}
+
+void TZemra_Main::LoadDatabase_AExecute()
+{
+    // One command at a time, whichever it is.
+    const TZemra_CommandGuard guard({LoadDatabase_A}, {}, [this](QAction *a) { return ruleState(a); });
+    if (!guard.acquired())
+        return;
+    LoadDatabase(false);
+}
+
+bool TZemra_Main::GetConnectionParam(bool AForceExisting)
+{
+    if (!TZemra_GetConnectionParam::Get(ConnectionParam, AForceExisting, ConnectionParam.ConnectionString,
+                                        *m_prompter, this))
+        return false;
+    QStringList lines;
+    ConnectionParam.InitialList(lines, false);
+    ConnectionSummary_List->clear();
+    ConnectionSummary_List->addItems(lines);
+    // The list is small: the whole summary in its tip.
+    ConnectionSummary_List->setToolTip(lines.join(u'\n'));
+    return true;
+}
+
+bool TZemra_Main::LoadDatabase(bool AJustLoad)
+{
+    if (!AJustLoad && !GetConnectionParam(true))
+        return false;
+    return loadDatabaseFrom(ConnectionParam.ConnectionString);
 }
 
 void TZemra_Main::LoadSnapshot_AExecute()

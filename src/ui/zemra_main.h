@@ -4,6 +4,7 @@
 // panel fill.
 #pragma once
 
+#include "connections/connectionparam.h"
 #include "ui/compare/sqldisplaydelay.h"
 #include "connections/connectionparam.h"
 
@@ -133,6 +134,16 @@ public:
     // Reads a database from its server and appends it; failures are shown
     // and change nothing. True when added. (Load Database's dialog calls it.)
     bool loadDatabaseFrom(const QString &connectionString);
+    // The last connection parameters accepted in the connection dialog.
+    connections::TZemra_ConnectionParam ConnectionParam;
+    // The connection dialog, opened on the last connection string
+    // (AForceExisting: the database must exist). On acceptance
+    // ConnectionParam holds the new connection and the connection summary
+    // shows it without the password. True when accepted.
+    bool GetConnectionParam(bool AForceExisting);
+    // Load Database: the connection dialog unless AJustLoad, then the
+    // load of ConnectionParam's connection string. True when one was added.
+    bool LoadDatabase(bool AJustLoad);
     // Save Snapshot without its dialog: writes the focused database with
     // the chosen options. Failures are shown in a box. True when written.
     bool saveSnapshotFile(const QString &fileName);
@@ -212,9 +223,6 @@ public:
     QAction *BeforeTypeChange_A = nullptr;
     QAction *AfterTypeChange_A = nullptr;
 
-    // The last connection accepted in the connection dialog, kept between
-    // the load and create commands.
-    connections::TZemra_ConnectionParam ConnectionParam;
     // The database commands (create, update, collation, log, scripts).
     TZemra_DatabaseCommands *databaseCommands() const { return m_commands.get(); }
 
@@ -232,6 +240,7 @@ signals:
     void pinChanged();
 
 public slots:
+    void LoadDatabase_AExecute();
     void LoadSnapshot_AExecute();
     void SaveSnapshot_AExecute();
     void SaveReport_AExecute();
@@ -290,7 +299,7 @@ private:
     // Command panel
     QWidget *Key_P = nullptr;
     TZemra_SnapshotOptions *SaveSnapshotOptions_Cb = nullptr;
-    QListWidget *cxListBox1 = nullptr;
+    QListWidget *ConnectionSummary_List = nullptr;
     QCheckBox *CheckDependenciesFirst_k = nullptr;
     QToolButton *SaveType_K = nullptr;
     QToolButton *ResultShower_K = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/connection/connectionstringeditor.h"
 #include "ui/connection/getconnectionparam.h"
 #include "ui/connection/historyviewer.h"
+#include "ui/zemra_main.h"
 
 #include "support/recordingprompter.h"
 
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -519,13 +521,13 @@ private slots:
         TZemra_ConnectionParam param;
         param.Initial(false, Host(), QStringLiteral("Shop"), kUser, QString(), QStringLiteral("SQLOLEDB.1"));
         const auto run = [&](bool typePassword) {
-            QTimer::singleShot(0, this, [&, typePassword] {
-                auto *d = qobject_cast<TZemra_GetConnectionParam *>(QApplication::activeModalWidget());
+            log.modal = [typePassword](QDialog &dialog) {
+                auto *d = qobject_cast<TZemra_GetConnectionParam *>(&dialog);
                 QVERIFY(d);
                 if (typePassword)
                     QTest::keyClicks(d->Password_E, kPassword);
                 d->Next_K->click();
-            });
+            };
             return TZemra_GetConnectionParam::Get(param, true, param.ConnectionString, prompter);
         };
         QVERIFY(run(true));
@@ -547,6 +549,53 @@ private slots:
         for (const QByteArray &form : {kPassword.toUtf8(), HexEncode(kPassword).toLatin1(),
                                        ShortHexEncode(kPassword).toLatin1(), Utf16(kPassword)})
             QVERIFY(!bytes.contains(form));
+        SetDefaultSecretStore(std::move(previous));
+    }
+
+    // Load Database: the dialog, then the summary list without the password.
+    void loadDatabaseInTheWindow()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("window")));
+        std::unique_ptr<SecretStore> previous = SetDefaultSecretStore(std::make_unique<MemorySecretStore>());
+        TZemra_Main w;
+        TRecordingPrompter::Log windowLog;
+        w.setPrompter(std::make_unique<TRecordingPrompter>(windowLog));
+        windowLog.modal = [&](QDialog &dialog) {
+            auto *d = qobject_cast<TZemra_GetConnectionParam *>(&dialog);
+            QVERIFY(d);
+            QVERIFY(d->ForceExisting());
+            // The command stays disabled while its dialog is open.
+            QVERIFY(!w.LoadDatabase_A->isEnabled());
+            Fill(*d, Host(), QStringLiteral("Shop"));
+            d->Next_K->click();
+        };
+        w.LoadDatabase_A->trigger();
+        QCOMPARE(windowLog.modals, QStringList{"Zemra_GetConnectionParam"});
+        QVERIFY(w.LoadDatabase_A->isEnabled());
+        QCOMPARE(w.ConnectionParam.ServerName, Host());
+        auto *summary = w.findChild<QListWidget *>(QStringLiteral("ConnectionSummary_List"));
+        QVERIFY(summary);
+        QStringList lines;
+        for (int i = 0; i < summary->count(); ++i)
+            lines << summary->item(i)->text();
+        QCOMPARE(lines.mid(0, 5), (QStringList{"Server:" + Host(), "User Name:" + kUser, "Database:Shop",
+                                               "Provider:SQLOLEDB.1",
+                                               "ConnectionString:Provider=SQLOLEDB.1;Persist Security Info=True;User ID="
+                                                   + kUser + ";Initial Catalog=Shop;Data Source=" + Host()}));
+        // The load read the catalog of the database the dialog named.
+        bool readShop = false;
+        for (const Request &r : server->requests())
+            readShop = readShop || (r.kind == RequestKind::Login && r.text == QLatin1String("Shop"));
+        QVERIFY(readShop);
+        for (const QString &m : windowLog.all())
+            QVERIFY2(!m.contains(kPassword), qPrintable(m));
+        const QString out = qEnvironmentVariable("ZEMRA_SHOTS_DIR");
+        if (!out.isEmpty()) {
+            w.resize(1200, 700);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.grab().save(out + QStringLiteral("/window-after-load.png"));
+        }
         SetDefaultSecretStore(std::move(previous));
     }
 

@@ -1,6 +1,5 @@
 #include "ui/commands/maincommandhost.h"
 
-#include "ui/connection/getconnectionparam.h"
 #include "ui/dbinfo.h"
 #include "ui/grid/objectgrid.h"
 #include "ui/zemra_main.h"
@@ -71,14 +70,9 @@ void TZemra_MainCommandHost::hostViewerChanged()
 
 bool TZemra_MainCommandHost::hostGetConnection(bool AForceExisting, QString &oConnectionString)
 {
-    connections::TZemra_ConnectionParam &param = FMain.ConnectionParam;
-    if (!TZemra_GetConnectionParam::Get(param, AForceExisting, param.ConnectionString, FMain.prompter(), &FMain))
+    if (!FMain.GetConnectionParam(AForceExisting))
         return false;
-    QStringList lines;
-    param.InitialList(lines, false);
-    FMain.cxListBox1->clear();
-    FMain.cxListBox1->addItems(lines);
-    oConnectionString = param.ConnectionString;
+    oConnectionString = FMain.ConnectionParam.ConnectionString;
     return true;
 }
 

@@ -646,7 +646,8 @@ bool TZemra_GetConnectionParam::Get(TZemra_ConnectionParam &param, bool AForceEx
     dialog.SetForceExisting(AForceExisting);
     if (!AConnectionString.isEmpty())
         dialog.SetConnectionString(AConnectionString);
-    if (dialog.exec() != QDialog::Accepted)
+    prompter.showModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
         return false;
     dialog.ApplyTo(param);
     return true;
@@ -662,7 +663,8 @@ bool TZemra_GetConnectionParam::Get(TZemra_ConnectionParam &param, bool AForceEx
     dialog.SetForceExisting(AForceExisting);
     if (!AServerName.isEmpty() || !ADatabaseName.isEmpty() || !AUserName.isEmpty() || !AUserPassword.isEmpty())
         dialog.SetFields(AWinAuthenticate, AServerName, ADatabaseName, AUserName, AUserPassword);
-    if (dialog.exec() != QDialog::Accepted)
+    prompter.showModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
         return false;
     const ConnectionFields f = dialog.Fields();
     param.Initial(f.WinNT, f.Server, f.Database, f.UserId, f.Password, dialog.Provider_E->text());

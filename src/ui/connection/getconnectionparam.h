@@ -44,8 +44,8 @@ public:
     ~TZemra_GetConnectionParam() override;
 
     // The dialog as the main window uses it, over the program's settings
-    // file and secret store. True when the user accepted; then `param`
-    // holds the connection.
+    // file and secret store, shown through the prompter. True when the
+    // user accepted; then `param` holds the connection.
     static bool Get(connections::TZemra_ConnectionParam &param, bool AForceExisting,
                     const QString &AConnectionString, TZemra_Prompter &prompter, QWidget *parent = nullptr);
     static bool Get(connections::TZemra_ConnectionParam &param, bool AForceExisting, bool AWinAuthenticate,
