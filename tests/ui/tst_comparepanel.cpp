@@ -448,7 +448,7 @@ void TestComparePanel::delayedDisplay()
     for (int i = 0; i < 10; ++i) {
         f.focus = CompareFocus{i, true, 1};
         f.panel.ShowSQL();
-        QTest::qWait(20);
+        QTest::qWait(5);
     }
     f.focus = CompareFocus{view, true, 1};
     f.panel.ShowSQL();
