@@ -55,6 +55,7 @@ private slots:
         QTest::newRow("two -o") << QStringList{Base(), Reference(), "-o", "a.html", "-o", "b.html"};
         QTest::newRow("twelve sources") << (QStringList(12, Reference()) << "-o" << "out.html");
         QTest::newRow("unknown option") << QStringList{Base(), Reference(), "-o", "out.html", "--open"};
+        QTest::newRow("--title without a text") << QStringList{Base(), Reference(), "-o", "out.html", "--title"};
     }
     void arguments()
     {
@@ -69,7 +70,7 @@ private slots:
     void examples()
     {
         const QString out = tmp.filePath(QStringLiteral("drift.html"));
-        const Run r = Cli({"report", Base(), Reference(), "-o", out});
+        const Run r = Cli({"report", Base(), Reference(), "-o", out, "--title", "Release 5 <drift>"});
         QCOMPARE(r.Err, QString());
         QCOMPARE(r.Exit, 0);
         QCOMPARE(r.Out, out + QStringLiteral(": 28 objects, 16 differing\n"));
@@ -78,6 +79,7 @@ private slots:
             doc.load_file(out.toLocal8Bit().constData(), pugi::parse_default | pugi::parse_doctype);
         QVERIFY2(parsed, parsed.description());
         QVERIFY(doc.select_node("//details[summary='Table dbo.Product']//table[@class='sbs']//span[@class='x']"));
+        QCOMPARE(QString::fromUtf8(doc.select_node("//h1").node().text().get()), QStringLiteral("Release 5 <drift>"));
     }
 
     // A source that cannot be read leaves no report behind.

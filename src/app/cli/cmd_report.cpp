@@ -25,7 +25,8 @@ int cmdReport(const QStringList &args)
 {
     const Command &self = *findCommand(QStringLiteral("report"));
     QList<Source> sources;
-    QString out;
+    QString out, title;
+    bool haveTitle = false;
     for (int i = 0; i < args.size(); ++i) {
         Source source;
         QString error;
@@ -33,6 +34,11 @@ int cmdReport(const QStringList &args)
             if (!out.isEmpty() || i + 1 >= args.size() || args[i + 1].isEmpty())
                 return usageError(self);
             out = args[++i];
+        } else if (args[i] == QLatin1String("--title")) {
+            if (haveTitle || i + 1 >= args.size())
+                return usageError(self);
+            title = args[++i];
+            haveTitle = true;
         } else if ((args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
                    || !TakeSource(args, i, source, error)) {
             return usageError(self);
@@ -51,6 +57,8 @@ int cmdReport(const QStringList &args)
     }
 
     report::HtmlReportOptions options;
+    if (haveTitle && !title.trimmed().isEmpty())
+        options.Title = title;
     options.Subtitle = QLatin1String("Written by zemra-cli ") + QLatin1String(ZEMRA_VERSION_TEXT) + QLatin1String(" on ")
                        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
     report::HtmlReportFigures figures;
