@@ -334,9 +334,23 @@ private slots:
         ConnectionFields integrated = Fields("SRV2", "Stock");
         integrated.WinNT = true;
         Remember(store, secrets, integrated);
-        QString message;
-        QCOMPARE(ResolveConnectionReference(store, secrets, reference, 1000, &message), connectionString);
+        QString message, warning;
+        QCOMPARE(ResolveConnectionReference(store, secrets, reference, 1000, &message, &warning), connectionString);
         QCOMPARE(message, error);
+        QCOMPARE(warning, QString());
+    }
+
+    void referenceWithoutItsPassword()
+    {
+        MemorySecretStore secrets;
+        ConnectionStore store(file);
+        Remember(store, secrets, Fields("SRV1", "Shop"));
+        MemorySecretStore empty;
+        QString message, warning;
+        QCOMPARE(ResolveConnectionReference(store, empty, "@0", 1000, &message, &warning),
+                 QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;User ID=app;Initial Catalog=Shop;"
+                                "Data Source=SRV1"));
+        QCOMPARE(warning, QStringLiteral("the secret store holds no password for @0."));
     }
 
     void fieldsOfConnectionStrings_data()

@@ -54,10 +54,13 @@ bool ResolveConnectionReferences(QStringList &args, QString &error)
         if (args[i] != QLatin1String("--db") || !connections::IsConnectionReference(args[i + 1]))
             continue;
         // The secret store may ask to be unlocked: a generous wait.
+        QString warning;
         const QString cs = connections::ResolveConnectionReference(
-            connections::ConnectionStore(), connections::DefaultSecretStore(), args[i + 1], 30000, &error);
+            connections::ConnectionStore(), connections::DefaultSecretStore(), args[i + 1], 30000, &error, &warning);
         if (cs.isEmpty())
             return false;
+        if (!warning.isEmpty() && qEnvironmentVariableIsEmpty("ZEMRA_PASSWORD"))
+            QTextStream(stderr) << "zemra-cli: " << warning << Qt::endl;
         args[++i] = cs;
     }
     return true;

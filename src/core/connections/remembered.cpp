@@ -225,7 +225,7 @@ int FindReferencedEntry(const ConnectionStore &store, const QString &reference, 
 }
 
 QString ResolveConnectionReference(const ConnectionStore &store, SecretStore &secrets, const QString &reference,
-                                   int timeoutMs, QString *error)
+                                   int timeoutMs, QString *error, QString *warning)
 {
     const int n = FindReferencedEntry(store, reference, error);
     if (n < 0)
@@ -234,8 +234,15 @@ QString ResolveConnectionReference(const ConnectionStore &store, SecretStore &se
     QString password;
     if (e.HasOldPassword)
         password = e.OldPassword;
-    else if (!e.WinNT)
-        password = ReadSecretWaiting(secrets, SecretKeyOf(e), timeoutMs).password;
+    else if (!e.WinNT) {
+        const SecretResult r = ReadSecretWaiting(secrets, SecretKeyOf(e), timeoutMs);
+        password = r.password;
+        if (warning && r.status != SecretResult::Ok)
+            *warning = r.status == SecretResult::NotFound
+                           ? QStringLiteral("the secret store holds no password for %1.").arg(reference.trimmed())
+                           : QStringLiteral("no password for %1 from the secret store: %2")
+                                 .arg(reference.trimmed(), r.error);
+    }
     return ConnectionStringOfEntry(e, password);
 }
 

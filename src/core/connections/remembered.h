@@ -72,9 +72,10 @@ bool IsConnectionReference(const QString &text);
 int FindReferencedEntry(const ConnectionStore &store, const QString &reference, QString *error);
 // The connection string of the entry a reference names, with its password
 // from the secret store (waiting at most timeoutMs: command line only).
-// Empty with a message when the reference names no entry.
+// Empty with a message when the reference names no entry; `warning` tells
+// why a password the entry needs could not be had.
 QString ResolveConnectionReference(const ConnectionStore &store, SecretStore &secrets, const QString &reference,
-                                   int timeoutMs, QString *error);
+                                   int timeoutMs, QString *error, QString *warning = nullptr);
 
 // The data-link file that an edited string of the form "FILE NAME=path"
 // names; empty for any other string.
