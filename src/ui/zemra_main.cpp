@@ -753,6 +753,8 @@ void TZemra_Main::SaveReport_AExecute()
             m_prompter->showError(this, error);
     } catch (const model::EZemra_Error &e) {
         m_prompter->showError(this, e.Message());
+    } catch (const std::exception &e) {
+        m_prompter->showError(this, QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -67,6 +67,8 @@ int cmdExport(const QStringList &args)
                             << outcome.Unchanged << " unchanged, " << outcome.Removed << " removed" << Qt::endl;
     } catch (const EZemra_Error &e) {
         return fail(e.Message());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
     }
     return ExitOk;
 }

@@ -68,6 +68,8 @@ int cmdReport(const QStringList &args)
             return fail(error);
     } catch (const model::EZemra_Error &e) {
         return fail(e.Message());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
     }
     QTextStream(stdout) << out << ": " << figures.Objects << " objects, " << figures.Differing << " differing"
                         << Qt::endl;
