@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <functional>
 
@@ -106,9 +107,7 @@ namespace {
 bool isEqualityImage(int index) { return index >= 1 && index <= 4; }
 QIcon equalityIcon(int index) { return QIcon(QStringLiteral(":/icons/equality_%1.svg").arg(index)); }
 
-} // namespace
-
-QPixmap CompareImage(int index, int size, qreal dpr)
+QPixmap makeImage(int index, int size, qreal dpr)
 {
     if (isEqualityImage(index)) {
         const QIcon icon = equalityIcon(index);
@@ -119,6 +118,20 @@ QPixmap CompareImage(int index, int size, qreal dpr)
         }
     }
     return draw(size, dpr, [index](QPainter &p) { paintImage(p, index); });
+}
+
+} // namespace
+
+QPixmap CompareImage(int index, int size, qreal dpr)
+{
+    // Rows paint their images often: each size is made once.
+    const QString key = QStringLiteral("zemra-compare-%1-%2-%3").arg(index).arg(size).arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap made = makeImage(index, size, dpr);
+    QPixmapCache::insert(key, made);
+    return made;
 }
 
 QIcon CompareIcon(int index)
