@@ -166,7 +166,7 @@ int CompareListView::focusedRow() const
     return i.isValid() ? i.row() : -1;
 }
 
-void CompareListView::setFocusedRow(int row)
+void CompareListView::setFocusedRow(int row, QAbstractItemView::ScrollHint hint)
 {
     if (!m_model || row == focusedRow())
         return;
@@ -176,7 +176,10 @@ void CompareListView::setFocusedRow(int row)
     }
     const QModelIndex i = m_model->index(row, 0);
     selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(i);
+    // A row is the whole width: only the vertical position follows it.
+    const int left = horizontalScrollBar()->value();
+    scrollTo(i, hint);
+    horizontalScrollBar()->setValue(left);
 }
 
 int CompareListView::bestFitWidth() const

@@ -70,7 +70,7 @@ public:
 
     // The focused row; -1 when none.
     int focusedRow() const;
-    void setFocusedRow(int row);
+    void setFocusedRow(int row, QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
 
     // The width the SQL column needs; it is widened to the visible width.
     void setContentWidth(int width);

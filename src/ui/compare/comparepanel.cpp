@@ -322,7 +322,8 @@ void ComparePanel::runDisplay()
         int first = 0;
         while (first < m_baseModel->rowCount() && m_baseModel->lineValue(first) == 0)
             ++first;
-        focusRow(first < m_baseModel->rowCount() ? first : 0);
+        // In the middle, with the lines around it.
+        m_baseList->setFocusedRow(first < m_baseModel->rowCount() ? first : 0, QAbstractItemView::PositionAtCenter);
     }
     if (m_rerun) {
         m_rerun = false;
