@@ -114,6 +114,9 @@ ComparePanel::~ComparePanel()
     // A comparison under way stops at its next yield; nothing may run after.
     m_compare.Cancel();
     m_compare.SetOnYield({});
+    // The models read the comparison, which goes before the child widgets.
+    m_baseModel->clear();
+    m_currentModel->clear();
 }
 
 QWidget *ComparePanel::createCompareArea()
