@@ -44,6 +44,7 @@ const KindFolder kKindFolders[] = {
     {"Trigger", "Triggers"},
     {"ForeignKey", "ForeignKeys"},
     {"TypeScript", "TypeScripts"},
+    {"Script", "Scripts"},
 };
 
 // Device names that Windows reserves with any extension.
