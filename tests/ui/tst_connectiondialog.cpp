@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace zemra::connections;
@@ -424,6 +425,30 @@ private slots:
         QVERIFY(d->History_K->isEnabled());
     }
 
+    void historyModel()
+    {
+        AddItemToHistory(QStringLiteral("k"), {"a", "1"});
+        AddItemToHistory(QStringLiteral("k"), {"b", "2", "x"});
+        THistoryModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setHistory(HistoryOf(QStringLiteral("k")), {"", " cur "}, {"First", "Second"});
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), 4);
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Row"));
+        QCOMPARE(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Second"));
+        // The current strings first, trimmed and without an item.
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("cur"));
+        QCOMPARE(model.itemAt(0), nullptr);
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("b"));
+        QCOMPARE(model.index(2, 3).data().toString(), QString());
+        model.removeGridRow(1);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(1, 0).data().toInt(), 3);
+        QCOMPARE(model.itemAt(1)->Items(0), QStringLiteral("a"));
+        model.setHistory(nullptr, {}, {});
+        QCOMPARE(model.rowCount(), 0);
+    }
+
     void listWindowPlace_data()
     {
         QTest::addColumn<QRect>("anchor");
@@ -571,6 +596,7 @@ private slots:
         };
         w.LoadDatabase_A->trigger();
         QCOMPARE(windowLog.modals, QStringList{"Zemra_GetConnectionParam"});
+        const QString accepted = w.ConnectionParam.ConnectionString;
         QVERIFY(w.LoadDatabase_A->isEnabled());
         QCOMPARE(w.ConnectionParam.ServerName, Host());
         auto *summary = w.findChild<QListWidget *>(QStringLiteral("ConnectionSummary_List"));
@@ -589,6 +615,13 @@ private slots:
         QVERIFY(readShop);
         for (const QString &m : windowLog.all())
             QVERIFY2(!m.contains(kPassword), qPrintable(m));
+        // A cancelled dialog changes nothing and loads nothing.
+        windowLog.modal = nullptr;
+        server->clearRequests();
+        w.LoadDatabase_A->trigger();
+        QCOMPARE(w.ConnectionParam.ConnectionString, accepted);
+        QCOMPARE(summary->item(0)->text(), "Server:" + Host());
+        QCOMPARE(server->requests().size(), 0);
         const QString out = qEnvironmentVariable("ZEMRA_SHOTS_DIR");
         if (!out.isEmpty()) {
             w.resize(1200, 700);

@@ -35,6 +35,7 @@ void THistoryModel::setHistory(THistory *history, const QStringList &currentStri
 {
     beginResetModel();
     m_rows.clear();
+    m_numbers.clear();
     m_current.clear();
     m_captions = captions;
     m_texts = 0;
@@ -51,6 +52,8 @@ void THistoryModel::setHistory(THistory *history, const QStringList &currentStri
             m_current << s.trimmed();
         m_texts = std::max(m_texts, int(m_current.size()));
     }
+    for (int i = 0; i < rowCount(); ++i)
+        m_numbers << i + 1;
     endResetModel();
 }
 
@@ -69,10 +72,8 @@ void THistoryModel::removeGridRow(int row)
         m_hasCurrent = false;
     else
         m_rows.removeAt(row - (m_hasCurrent ? 1 : 0));
+    m_numbers.removeAt(row);
     endRemoveRows();
-    // The numbers count the rows.
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
 }
 
 int THistoryModel::rowCount(const QModelIndex &parent) const
@@ -93,7 +94,7 @@ QVariant THistoryModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     if (index.column() == 0)
-        return role == Qt::DisplayRole ? QVariant(index.row() + 1) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(m_numbers.value(index.row())) : QVariant();
     const int text = index.column() - 1;
     if (m_hasCurrent && index.row() == 0)
         return m_current.value(text);

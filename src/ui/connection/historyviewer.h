@@ -16,7 +16,8 @@ namespace zemra::ui {
 
 class TZemra_Prompter;
 
-// The rows of one history: column 0 the row number, text i in column i + 1;
+// The rows of one history: column 0 the row's number (given when filled,
+// kept when rows leave), text i in column i + 1;
 // current strings, when given, as a first row without an item.
 class THistoryModel : public QAbstractTableModel
 {
@@ -43,6 +44,7 @@ private:
     QStringList m_current;
     QStringList m_captions;
     QList<connections::THistoryItem *> m_rows; // grid order, without the current row
+    QList<int> m_numbers;                      // each row's number from the filling
     bool m_hasCurrent = false;
     int m_texts = 0;
 };
