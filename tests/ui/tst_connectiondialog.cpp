@@ -407,6 +407,12 @@ private slots:
                 shown << grid->model()->index(r, 6).data().toString();
             QVERIFY(grid->isColumnHidden(4));
             QVERIFY(!grid->isColumnHidden(5));
+            // Typing filters the rows; clearing the filter brings them back.
+            QTest::keyClicks(grid, QStringLiteral("sto"));
+            QCOMPARE(v->filterEdit()->text(), QStringLiteral("sto"));
+            QCOMPARE(grid->model()->rowCount(), 1);
+            v->filterEdit()->clear();
+            grid->setFocus();
             grid->setCurrentIndex(grid->model()->index(0, 1));
             QTest::keyClick(grid, Qt::Key_Delete);
             QTest::keyClick(grid, Qt::Key_Return);

@@ -374,6 +374,13 @@ bool THistoryViewer::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         default:
+            // Typing in the grid filters its rows.
+            if (watched == BaseView && !key->text().isEmpty() && key->text().at(0).isPrint()
+                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                Filter_E->setFocus();
+                QApplication::sendEvent(Filter_E, event);
+                return true;
+            }
             break;
         }
     }
