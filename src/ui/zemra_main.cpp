@@ -991,7 +991,8 @@ void TZemra_Main::applyRule(QAction *action, bool enabled)
 void TZemra_Main::applyEnablingRules(int viewerIndex, bool isSnapshot)
 {
     const bool present = viewerIndex >= 0;
-    applyRule(SampleAuxObjects_A, present && !isSnapshot);
+    // The sample procedures go to the database the update commands take.
+    applyRule(SampleAuxObjects_A, m_commands ? m_commands->sampleAuxEnabled() : present && !isSnapshot);
     FixToCurrent_K->setEnabled(present);
     SaveSnapshotOptions_Cb->setEnabled(present);
     applyRule(SaveSnapshot_A, present);

@@ -76,8 +76,8 @@ void TestMainWindow::enablingRules_data()
 
     // The first nine targets follow the focus; then four that are always
     // enabled and three that stay disabled. Each load pins its database, and
-    // the update commands follow a pinned current database wherever the
-    // focus is.
+    // the update commands and the sample procedures follow a pinned current
+    // database wherever the focus is.
     const QString fixed = "1111" "000";
     QTest::newRow("start") << false << "" << -1 << "000000000" + fixed;
     QTest::newRow("base snapshot focused") << false << "S" << 0 << "011110011" + fixed;
@@ -85,7 +85,7 @@ void TestMainWindow::enablingRules_data()
     QTest::newRow("shared band") << false << "SS" << -1 << "000001100" + fixed;
     QTest::newRow("current snapshot focused") << false << "SS" << 1 << "011111111" + fixed;
     QTest::newRow("current from server focused") << false << "SD" << 1 << "111111111" + fixed;
-    QTest::newRow("back on the base") << false << "SD" << 0 << "011111111" + fixed;
+    QTest::newRow("back on the base") << false << "SD" << 0 << "111111111" + fixed;
     QTest::newRow("index past the list") << false << "SS" << 2 << "000001100" + fixed;
     QTest::newRow("developer, current") << true << "DS" << 1 << "011111111" + fixed;
     QTest::newRow("developer, shared band") << true << "DS" << -1 << "000001100" + fixed;

@@ -47,6 +47,11 @@ public:
     virtual void hostReloadBase() = 0;
     // Items were added to a database's tree and to the viewer: the grid shows them.
     virtual void hostViewerChanged() = 0;
+    // The focused grid row (a master-table position, -1 for none), and
+    // putting the focus back on a row and a database's band after the grid
+    // was rebuilt. A host without a grid has nothing to keep.
+    virtual int hostFocusedPosition() const { return -1; }
+    virtual void hostRestoreFocus(int APosition, int ADatabase) {}
 
     // The connection dialog: true with the accepted connection string, false
     // when cancelled. AForceExisting: the database must exist.

@@ -105,6 +105,13 @@ int TZemra_DatabaseCommands::updateTarget() const
     return focused >= 0 && FHost.hostHasFocusedRecord() && FHost.hostDatabase(focused) ? focused : -1;
 }
 
+bool TZemra_DatabaseCommands::sampleAuxEnabled() const
+{
+    const int target = updateTarget();
+    const auto *db = target >= 0 ? dynamic_cast<const TZemra_SQLServer *>(FHost.hostDatabase(target)) : nullptr;
+    return db && db->IsDataBase();
+}
+
 QString TZemra_DatabaseCommands::ProcessFileName(const QDateTime &AAt, bool AUnicode)
 {
     return QStringLiteral("Process_") + AAt.toString(QStringLiteral("yyyyMMdd_HHmm"))
@@ -399,6 +406,19 @@ void TZemra_DatabaseCommands::editTypeScript(QAction *AAction, TScriptCallType A
     TZemra_Database *db = index >= 0 && FHost.hostHasFocusedRecord() ? FHost.hostDatabase(index) : nullptr;
     if (!db)
         return;
+    // New rows rebuild the grid; the focus comes back where it was.
+    const int focusedRow = FHost.hostFocusedPosition();
+    struct TRefocus
+    {
+        TZemra_CommandHost &Host;
+        int Row, Database;
+        bool Armed = false;
+        ~TRefocus()
+        {
+            if (Armed)
+                Host.hostRestoreFocus(Row, Database);
+        }
+    } refocus{FHost, focusedRow, index};
     TZemra_BaseItem *foundGroup = nullptr, *found = nullptr;
     TZemra_TypeScript::FindScript(db, ACallType, foundGroup, found);
     const QString before = found ? found->SQL_Create() : QString();
@@ -407,6 +427,7 @@ void TZemra_DatabaseCommands::editTypeScript(QAction *AAction, TScriptCallType A
     if (recs.front().SQL == before)
         return;
 
+    refocus.Armed = true;
     TZemra_TypeScripts *group = TZemra_TypeScript::TypeScriptsGroup(db);
     const bool newGroup = !group;
     if (newGroup)
@@ -453,9 +474,7 @@ void TZemra_DatabaseCommands::SampleAuxObjects_AExecute()
         if (!guard.acquired())
             return;
         // The menu is offered for a database read from a server only.
-        const int target = updateTarget();
-        auto *db = target >= 0 ? dynamic_cast<TZemra_SQLServer *>(FHost.hostDatabase(target)) : nullptr;
-        if (!db || !db->IsDataBase())
+        if (!sampleAuxEnabled())
             return;
         QToolButton *b = FControls.SampleAuxObjects_K;
         const QPoint at = b ? b->mapToGlobal(QPoint(b->width(), 0)) : QCursor::pos();
@@ -479,11 +498,14 @@ void TZemra_DatabaseCommands::createSampleAuxProcedure(update::TZemra_AuxTemplat
     // The log of the last command stays until the user said Yes.
     if (!prompter.confirm(FHost.hostWindow(), update::AuxQuestion(*db, t), false))
         return;
+    const int focusedRow = FHost.hostFocusedPosition(), focusedDatabase = FHost.hostFocusedDatabase();
     FHost.hostResetGauge(QString(), 1);
     const update::TZemra_AuxCreateResult r = update::CreateAuxProcedure(*db, t);
     FHost.hostCloseProgress();
-    if (r.Item)
+    if (r.Item) {
         FHost.hostViewerChanged();
+        FHost.hostRestoreFocus(focusedRow, focusedDatabase);
+    }
     const QString report = update::LogReportText(r.Message, db->SQLSaver());
     if (!report.isEmpty())
         prompter.showMessage(FHost.hostWindow(), report);

@@ -66,6 +66,8 @@ public:
     int updateTarget() const;
     // The enabling rule of both update commands: a current database is the target.
     bool updateEnabled() const { return updateTarget() > 0; }
+    // The enabling rule of the sample procedures: the same database, read from a server.
+    bool sampleAuxEnabled() const;
 
     // Proposed name of the saved log: Process_yyyymmdd_hhmm_U.sql or _A.sql.
     static QString ProcessFileName(const QDateTime &AAt, bool AUnicode);

@@ -68,6 +68,18 @@ void TZemra_MainCommandHost::hostViewerChanged()
     emit FMain.databasesChanged();
 }
 
+int TZemra_MainCommandHost::hostFocusedPosition() const
+{
+    return FMain.focusedRow();
+}
+
+void TZemra_MainCommandHost::hostRestoreFocus(int APosition, int ADatabase)
+{
+    if (APosition >= 0)
+        FMain.Grid->focusPosition(APosition, false);
+    FMain.setFocusedDatabase(ADatabase);
+}
+
 bool TZemra_MainCommandHost::hostGetConnection(bool AForceExisting, QString &oConnectionString)
 {
     if (!FMain.GetConnectionParam(AForceExisting))

@@ -23,6 +23,8 @@ public:
     void hostCloseProgress() override;
     void hostReloadBase() override;
     void hostViewerChanged() override;
+    int hostFocusedPosition() const override;
+    void hostRestoreFocus(int APosition, int ADatabase) override;
     bool hostGetConnection(bool AForceExisting, QString &oConnectionString) override;
     void hostLoadDatabase(const QString &AConnectionString) override;
     QString hostProgramFolder() const override;
