@@ -24,11 +24,8 @@ class TConsolePrompter : public TZemra_Prompter
 public:
     explicit TConsolePrompter(QStringList &AErrors) : FErrors(AErrors) {}
     void showMessage(QWidget *, const QString &text) override { say(text); }
-    void showError(QWidget *, const QString &text) override
-    {
-        FErrors << text;
-        say(text);
-    }
+    // Errors are said once, by the caller, as the reason of the exit.
+    void showError(QWidget *, const QString &text) override { FErrors << text; }
     bool confirm(QWidget *, const QString &text, bool defaultYes) override
     {
         say(text + (defaultYes ? QStringLiteral(" Yes") : QStringLiteral(" No")));

@@ -10,6 +10,7 @@
 #include "ui/connection/getconnectionparam.h"
 #include "ui/dbinfo.h"
 #include "ui/grid/objectgrid.h"
+#include "ui/grid/textsearch.h"
 #include "ui/progress/progress.h"
 #include "ui/prompter.h"
 #include "report/htmlreport.h"
@@ -29,12 +30,15 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -171,6 +175,35 @@ TZemra_Main::TZemra_Main(bool developerMode, QWidget *parent)
         const model::TZemra_Database *d = database(m_focusedDatabase);
         applyEnablingRules(m_focusedDatabase, d && d->IsSnapShot());
     });
+
+    Search_Result_P = new TZemra_SearchResult(centralWidget());
+    connect(Search_InText_P, &TZemra_SearchPanel::searchRequested, this, &TZemra_Main::runTextSearch);
+}
+
+int TZemra_Main::runTextSearch(const QString &text)
+{
+    Search_InText_P->setEnabled(false);
+    const auto enable = qScopeGuard([this] { Search_InText_P->setEnabled(true); });
+    const model::TZemra_Database *db = database(m_focusedDatabase);
+    if (Grid->focusedColumn() < 0 || !db) {
+        m_prompter->showMessage(this, QStringLiteral("Please select a database"));
+        return 0;
+    }
+    const int found = Search_Result_P->Search(*db, text);
+    if (found == 0) {
+        Search_Result_P->hide();
+        m_prompter->showMessage(this, QStringLiteral("There not any item that has the text."));
+        return 0;
+    }
+    // Below the search box, reaching 500 pixels further to the left.
+    QWidget *host = Search_Result_P->parentWidget();
+    QLineEdit *box = Search_InText_P->Search_InText_E;
+    const QPoint at = box->mapTo(host, QPoint(0, 0));
+    Search_Result_P->setGeometry(std::max(0, at.x() - 500), at.y() + box->height(), box->width() + 500, 335);
+    Search_Result_P->raise();
+    Search_Result_P->show();
+    Search_Result_P->G_Result->setFocus();
+    return found;
 }
 
 TZemra_Main::~TZemra_Main()
@@ -598,9 +631,9 @@ QWidget *TZemra_Main::createInfoPanel()
     auto *strip = new QHBoxLayout(Debuger_P);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->addStretch(1);
-    QFrame *search = placeholder("Search_InText_P", Debuger_P);
-    search->setFixedWidth(300);
-    strip->addWidget(search);
+    Search_InText_P = new TZemra_SearchPanel(Debuger_P);
+    Search_InText_P->setFixedWidth(300);
+    strip->addWidget(Search_InText_P, 0, Qt::AlignTop);
     column->addWidget(Debuger_P);
 
     auto *infoSplit = new QSplitter(Qt::Vertical, Info_P);
@@ -934,9 +967,16 @@ void TZemra_Main::createGridPopupMenu()
 {
     PopupMenu_Main = new QMenu(this);
     PopupMenu_Main->setObjectName(QStringLiteral("PopupMenu_Main"));
+    PopupMenu_Main->setToolTipsVisible(true);
     auto *inverted = PopupMenu_Main->addAction(QStringLiteral("Inverted All"));
     auto *selectAll = PopupMenu_Main->addAction(QStringLiteral("Select All"));
     auto *unselectAll = PopupMenu_Main->addAction(QStringLiteral("Unselect All"));
+    inverted->setObjectName(QStringLiteral("InvertedAll_M"));
+    selectAll->setObjectName(QStringLiteral("SelectAll_M"));
+    unselectAll->setObjectName(QStringLiteral("UnselectAll_M"));
+    inverted->setToolTip(QStringLiteral("Inverts the focused mark column of every row that passes the filter"));
+    selectAll->setToolTip(QStringLiteral("Sets the focused mark column of every row that passes the filter"));
+    unselectAll->setToolTip(QStringLiteral("Clears the focused mark column of every row that passes the filter"));
     connect(inverted, &QAction::triggered, MarkInvertedSelection_A, &QAction::trigger);
     connect(selectAll, &QAction::triggered, MarkSelectedAll_A, &QAction::trigger);
     connect(unselectAll, &QAction::triggered, MarkUnselectedAll_A, &QAction::trigger);
@@ -948,6 +988,7 @@ void TZemra_Main::createGridPopupMenu()
     PopupMenu_Main->addSeparator();
     QMenu *types = PopupMenu_Main->addMenu(QStringLiteral("Type Scripts"));
     types->setObjectName(QStringLiteral("TypeScripts_M"));
+    types->setToolTipsVisible(true);
     types->addAction(BeforeTypeDrop_A);
     types->addAction(AfterTypeDrop_A);
     types->addSeparator();
@@ -1014,12 +1055,27 @@ void TZemra_Main::changeEvent(QEvent *event)
 void TZemra_Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // Maximised when first shown; later the user decides.
+    // The size the user left it at, else maximised; only when first shown,
+    // later the user decides.
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (m_maximizeOnFirstShow)
-            setWindowState(windowState() | Qt::WindowMaximized);
+        if (m_maximizeOnFirstShow) {
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zemra"),
+                               QStringLiteral("zemra"));
+            const QByteArray geometry = settings.value(QStringLiteral("MainWindow/Geometry")).toByteArray();
+            if (geometry.isEmpty() || !restoreGeometry(geometry))
+                setWindowState(windowState() | Qt::WindowMaximized);
+        }
     }
+}
+
+void TZemra_Main::closeEvent(QCloseEvent *event)
+{
+    if (m_maximizeOnFirstShow && m_shownOnce) {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zemra"), QStringLiteral("zemra"));
+        settings.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
+    }
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace zemra::ui

@@ -49,6 +49,7 @@ class TZemra_MainCommandHost;
 class TZemra_ObjectGrid;
 class TZemra_Prompter;
 class TZemra_SearchPanel;
+class TZemra_SearchResult;
 class TZemra_SnapshotOptions;
 
 // The bulk mark operations.
@@ -191,6 +192,10 @@ public:
     // A screenshot is taken once every gate answers true (see main.cpp).
     void addScreenshotGate(std::function<bool()> ready) { m_screenshotGates.push_back(std::move(ready)); }
     bool screenshotReady() const;
+    // The developer-mode text search over the focused band's database; the
+    // number of items found (shown in the result panel).
+    int runTextSearch(const QString &text);
+    TZemra_SearchResult *searchResult() const { return Search_Result_P; }
     // Focuses a row by the owner and name of a level-1 object, expanded.
     bool focusObject(const QString &ownerDotName);
 
@@ -249,6 +254,7 @@ public slots:
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QAction *newAction(const char *name, const QString &category, const QString &caption,
@@ -310,6 +316,7 @@ private:
     TZemra_ObjectGrid *Grid = nullptr;
     QMenu *PopupMenu_Main = nullptr;
     TZemra_SearchPanel *Search_InText_P = nullptr;
+    TZemra_SearchResult *Search_Result_P = nullptr;
     QWidget *SQL_P = nullptr;
     ComparePanel *m_comparePanel = nullptr;
     QWidget *Compare_P = nullptr;

@@ -4,6 +4,7 @@
 #include "support/recordingprompter.h"
 #include "ui/grid/gridmodel.h"
 #include "ui/grid/objectgrid.h"
+#include "ui/grid/textsearch.h"
 #include "ui/progress/progress.h"
 #include "ui/snapshotoptions.h"
 #include "ui/zemra_main.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -96,6 +98,8 @@ private slots:
     void saveSelectedWithNothingMarked();
     void sortWithinParents();
     void pinFollowsLoads();
+    void textSearch_data();
+    void textSearch();
 
 private:
     void loadExamples();
@@ -533,6 +537,44 @@ void TestObjectGrid::pinFollowsLoads()
     QVERIFY(w->isSqlDisplayPending());
     QVERIFY(due.wait(2000));
     QCOMPARE(due.size(), 1);
+}
+
+// Developer mode's search of create scripts in the focused band's database.
+void TestObjectGrid::textSearch_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("shared band") << -1 << "create" << QStringList() << "Please select a database";
+    QTest::newRow("nothing has it") << 0 << "no such text here" << QStringList()
+                                    << "There not any item that has the text.";
+    QTest::newRow("letter case ignored, groups searched") << 0 << "GETDATE" << QStringList{"dfToday", "Customer", "AuditLog"} << "";
+    QTest::newRow("the reference's own texts") << 1 << "supplierid"
+                                                  << QStringList{"Supplier", "Product", "fnSupplierName", "FK_Product_Supplier"} << "";
+}
+
+void TestObjectGrid::textSearch()
+{
+    QFETCH(int, focus);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    QFETCH(QString, message);
+    w = std::make_unique<TZemra_Main>(true);
+    w->setPrompter(std::make_unique<test::TRecordingPrompter>(log));
+    loadExamples();
+    w->setFocusedDatabase(focus);
+    const int count = w->runTextSearch(text);
+    QCOMPARE(log.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QStringList names;
+    QTableWidget *g = w->searchResult()->G_Result;
+    for (int r = 0; r < g->rowCount(); ++r)
+        names << g->item(r, 5)->text();
+    QCOMPARE(names, found);
+    QCOMPARE(count, int(found.size()));
+    QCOMPARE(w->searchResult()->isHidden(), found.isEmpty());
+    if (!found.isEmpty())
+        QVERIFY(g->item(0, 6)->text().endsWith(QLatin1String("\r\nGo\r\n")));
 }
 
 QTEST_MAIN(TestObjectGrid)

@@ -531,7 +531,7 @@ void TZemra_GridModel::sortRange(std::vector<int>::iterator first, std::vector<i
         if (numeric)
             c = numbers[size_t(a)] < numbers[size_t(b)] ? -1 : (numbers[size_t(a)] > numbers[size_t(b)] ? 1 : 0);
         else
-            c = QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseInsensitive);
+            c = texts[size_t(a)].compare(texts[size_t(b)]);
         if (order == Qt::DescendingOrder)
             c = -c;
         return c != 0 ? c < 0 : a < b;
@@ -563,9 +563,10 @@ void TZemra_GridModel::sort(int column, Qt::SortOrder order)
                 for (int p = 0; p < n; ++p)
                     numbers[size_t(p)] = t->isNull(p, c.field) ? -1 : t->intValue(p, c.field);
             } else {
+                // Folded once, so that the sort compares plain texts.
                 texts.resize(size_t(n));
                 for (int p = 0; p < n; ++p)
-                    texts[size_t(p)] = cellText(p, column);
+                    texts[size_t(p)] = cellText(p, column).toCaseFolded();
             }
             m_sortColumn = column;
         }

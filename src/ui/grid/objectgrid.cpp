@@ -100,8 +100,7 @@ void TZemra_GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
     QTreeView::scrollTo(index, hint);
     if (!index.isValid() || m_frozenWidth <= 0)
         return;
-    const auto *m = qobject_cast<const TZemra_GridModel *>(model());
-    if (!m || index.column() < m->frozenColumnCount())
+    if (index.column() < m_frozenColumns)
         return;
     // A cell under the fixed columns is brought out to their right.
     const QRect r = visualRect(index);
@@ -138,6 +137,11 @@ TZemra_ObjectGrid::TZemra_ObjectGrid(QWidget *parent)
     m_fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fixed->show();
+    // The fixed part never scrolls sideways.
+    connect(m_fixed->horizontalScrollBar(), &QScrollBar::valueChanged, m_fixed, [this](int v) {
+        if (v != 0)
+            m_fixed->horizontalScrollBar()->setValue(0);
+    });
 
     m_filterStrip = new QWidget(this);
     m_filterStrip->setObjectName(QStringLiteral("Filter_P"));
@@ -174,7 +178,9 @@ TZemra_ObjectGrid::TZemra_ObjectGrid(QWidget *parent)
         };
     }
     connect(m_fixed->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (m_syncing)
+        // Hiding a column of the fixed part reports a size of 0; the other
+        // view keeps showing it.
+        if (m_syncing || m_fixed->header()->isSectionHidden(logical) || size == 0)
             return;
         m_syncing = true;
         m_view->header()->resizeSection(logical, size);
@@ -182,7 +188,7 @@ TZemra_ObjectGrid::TZemra_ObjectGrid(QWidget *parent)
         updateFixedGeometry();
     });
     connect(m_view->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (m_syncing || logical >= m_model->frozenColumnCount())
+        if (m_syncing)
             return;
         m_syncing = true;
         m_fixed->header()->resizeSection(logical, size);
@@ -252,6 +258,7 @@ void TZemra_ObjectGrid::applyColumns()
         m_view->header()->resizeSection(c, w);
         m_fixed->setColumnHidden(c, c >= frozen);
         m_fixed->header()->resizeSection(c, w);
+        m_fixedCount = frozen;
     }
     m_syncing = false;
     m_lastColumn = -1;
@@ -265,16 +272,32 @@ void TZemra_ObjectGrid::applyColumns()
 
 void TZemra_ObjectGrid::updateFixedGeometry()
 {
-    int w = 0;
-    const int frozen = m_model->frozenColumnCount();
-    for (int c = 0; c < frozen; ++c)
-        w += m_view->header()->sectionSize(c);
+    // "Base DB View", then the base's band, as long as they leave most of
+    // the width to the bands that scroll.
+    const int room = m_view->viewport()->width() * 3 / 4;
+    int fixed = 0, w = 0;
+    for (const TZemra_GridBand &b : m_model->bands()) {
+        if (b.database > 0)
+            break;
+        int bw = 0;
+        for (int c = b.firstColumn; c < b.firstColumn + b.columnCount; ++c)
+            bw += m_view->header()->sectionSize(c);
+        if (w + bw > room)
+            break;
+        w += bw;
+        fixed = b.firstColumn + b.columnCount;
+    }
+    if (fixed != m_fixedCount) {
+        m_fixedCount = fixed;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            m_fixed->setColumnHidden(c, c >= fixed);
+    }
     m_fixed->setVisible(w > 0);
-    m_view->setFrozenWidth(w);
+    m_view->setFrozenWidth(w, fixed);
     const int f = m_view->frameWidth();
-    m_fixed->setGeometry(f, f, std::min(w, m_view->viewport()->width()),
-                         m_view->viewport()->height() + m_view->header()->height());
+    m_fixed->setGeometry(f, f, w, m_view->viewport()->height() + m_view->header()->height());
     m_fixed->header()->setFixedHeight(m_view->header()->height());
+    m_fixed->horizontalScrollBar()->setValue(0);
     m_fixed->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
 }
 

@@ -31,7 +31,11 @@ public:
     // Whether a press on the cell sets a mark instead of selecting rows.
     std::function<bool(const QModelIndex &)> isMarkCell;
     // Width hidden under the fixed columns at the left (of the other view).
-    void setFrozenWidth(int width) { m_frozenWidth = width; }
+    void setFrozenWidth(int width, int columns)
+    {
+        m_frozenWidth = width;
+        m_frozenColumns = columns;
+    }
     // Expanding or collapsing many rows then costs one layout.
     void deferLayout() { scheduleDelayedItemsLayout(); }
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -48,6 +52,7 @@ protected:
 private:
     TZemra_BandHeader *m_header;
     int m_frozenWidth = 0;
+    int m_frozenColumns = 0;
 };
 
 class TZemra_ObjectGrid : public QWidget
@@ -91,6 +96,9 @@ public:
     // --- Filter ---------------------------------------------------------
     void showFilterPopup(int column, const QPoint &globalPos);
     QString filterDescription() const;
+    // Columns kept at the left: "Base DB View" and the base's band, or
+    // fewer when they would take most of the width.
+    int fixedColumnCount() const { return m_fixedCount; }
 
 signals:
     void focusedColumnChanged(int column, int previous);
@@ -120,6 +128,7 @@ private:
     QLabel *m_filterText = nullptr;
     QToolButton *m_clearFilter = nullptr;
     int m_lastColumn = -1;
+    int m_fixedCount = 0;
     bool m_syncing = false;
 };
 
