@@ -74,6 +74,13 @@ void ViewToTable(TZemra_SQLServer &ABase, TZemra_SQLServer &ARef)
     AddColumn(AddTable(&ARef, "Totals"), "N", s_dt_Int);
 }
 
+// A table became a view of the same name.
+void TableToView(TZemra_SQLServer &ABase, TZemra_SQLServer &ARef)
+{
+    AddColumn(AddTable(&ABase, "Totals"), "N", s_dt_Int);
+    AddText<TZemra_View>(&ARef, "dbo", "Totals", "CREATE VIEW Totals AS SELECT 1 AS N");
+}
+
 // A procedure became a view of the same name.
 void ProcedureToView(TZemra_SQLServer &ABase, TZemra_SQLServer &ARef)
 {
@@ -119,6 +126,9 @@ void TestUpdateNames::runCommitsTheReference_data()
         << QStringList{};
     QTest::newRow("view replaced by a table")
         << Builder(&ViewToTable) << QStringList{"dbo.Totals U"} << QStringList{"sp_rename", "CREATE VIEW"};
+    // The table keeps its data under a free name.
+    QTest::newRow("table replaced by a view")
+        << Builder(&TableToView) << QStringList{"dbo.Totals V", "dbo.Totals_1 U"} << QStringList{};
     QTest::newRow("procedure replaced by a view")
         << Builder(&ProcedureToView) << QStringList{"dbo.Stock V"} << QStringList{"CREATE PROCEDURE"};
     QTest::newRow("brackets, quotes, non-Latin letters")
