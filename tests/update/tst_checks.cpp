@@ -76,8 +76,8 @@ void TestChecks::statementTexts()
              QStringLiteral(" if Exists( Select [Id],[Branch], C = Count(*) From [dbo].[Customers] Group by "
                             "[Id],[Branch] Having Count(*) > 1) Select C = 1 else Select C = 0"));
     QCOMPARE(RelatedCheckerCallSQL(*s.FK),
-             QStringLiteral("Exec __Updater__ForeignKey_RelatedChecker '[dbo].[Orders]', 'CustId,CustBranch', "
-                            "'[dbo].[Customers]', 'Id,Branch' "));
+             QStringLiteral("Exec __Updater__ForeignKey_RelatedChecker N'[dbo].[Orders]', N'CustId,CustBranch', "
+                            "N'[dbo].[Customers]', N'Id,Branch' "));
     QCOMPARE(ErrorInExistingDataSQL(*s.FK),
              QStringLiteral(" Declare @Res Int\r\n"
                             " Select @Res = 0\r\n"
@@ -167,10 +167,10 @@ void TestChecks::relateds()
     QCOMPARE(Executed(server),
              QStringList({"Create Procedure __Updater__ForeignKey_RelatedChecker @ColCheckTable SYSNAME, @ictCols "
                           "nVarChar(4000), @IndexCheckTable SYSNAME, @cctCols nVarChar(4000)",
-                          "Exec __Updater__ForeignKey_RelatedChecker '[dbo].[Orders]', 'CustId,CustBranch', "
-                          "'[dbo].[Customers]', 'Id,Branch'",
-                          "Exec __Updater__ForeignKey_RelatedChecker '[dbo].[Orders]', 'CustId', "
-                          "'[dbo].[Customers]', 'Id'",
+                          "Exec __Updater__ForeignKey_RelatedChecker N'[dbo].[Orders]', N'CustId,CustBranch', "
+                          "N'[dbo].[Customers]', N'Id,Branch'",
+                          "Exec __Updater__ForeignKey_RelatedChecker N'[dbo].[Orders]', N'CustId', "
+                          "N'[dbo].[Customers]', N'Id'",
                           "if exists( Select * From sysobjects where name = '__Updater__ForeignKey_RelatedChecker' )"}));
     // The checker is made again by the next update.
     QVERIFY(!NotExistsRelatedsDB_Exists(*s.FK, *s.Db));

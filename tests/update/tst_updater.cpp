@@ -345,7 +345,7 @@ void TestUpdater::failureInPhase_data()
     row("8 new table", "CREATE TABLE [dbo].[Customers]", true, 5, 8);
     row("8 rebuild", "CREATE TABLE [dbo].[Temp_Orders_]", true, 3, 8);
     row("10 own procedure", "CREATE PROCEDURE P_Own AS SELECT 1", true, 4, 10);
-    row("11 relateds check", "Exec __Updater__ForeignKey_RelatedChecker '[dbo].[Orders]', 'CustId'", true, 6, 11);
+    row("11 relateds check", "Exec __Updater__ForeignKey_RelatedChecker N'[dbo].[Orders]', N'CustId'", true, 6, 11);
     row("11 data check", "d.[CustId] = m.[Id]", true, 6, 11);
     row("11 foreign key", "ADD CONSTRAINT FK_Orders", true, 6, 11);
     row("12 own foreign key", "ADD CONSTRAINT FK_Own", true, 5, 12);
@@ -442,14 +442,14 @@ void TestUpdater::foreignKeysSkipped_data()
     const QString fkOrders = QStringLiteral("ALTER TABLE [dbo].[Orders] ADD CONSTRAINT FK_Orders FOREIGN KEY (CustId)");
     const QString fkOwn = QStringLiteral("ALTER TABLE [dbo].[Orders] ADD CONSTRAINT FK_Own FOREIGN KEY (Id)");
     QTest::newRow("11 relateds missing")
-        << "'[dbo].[Orders]', 'CustId'" << "M" << QVariant(QStringLiteral("Table [dbo].[Customers]")) << fkOrders
+        << "N'[dbo].[Orders]', N'CustId'" << "M" << QVariant(QStringLiteral("Table [dbo].[Customers]")) << fkOrders
         << "Foreign key [FK_Orders]not created becoause Table [dbo].[Customers] not exists in new arrangement!"
         << "Table [dbo].[Customers] not exists in new arrangement!";
     QTest::newRow("11 broken data") << "d.[CustId] = m.[Id]" << "Res" << QVariant(1) << fkOrders
                                     << "There is some data that not exists in base table!"
                                     << "There is some data that not exists in base table!";
     QTest::newRow("12 relateds missing")
-        << "'[dbo].[Orders]', 'Id'" << "M" << QVariant(QStringLiteral(" Column [dbo].[Orders].[Id]")) << fkOwn
+        << "N'[dbo].[Orders]', N'Id'" << "M" << QVariant(QStringLiteral(" Column [dbo].[Orders].[Id]")) << fkOwn
         << "Foreign key [FK_Own]not created becoause  Column [dbo].[Orders].[Id] not exists in new arrangement!"
         << " Column [dbo].[Orders].[Id] not exists in new arrangement!";
     QTest::newRow("12 broken data") << "d.[Id] = m.[Id]" << "Res" << QVariant(1) << fkOwn
@@ -727,7 +727,7 @@ void TestUpdater::phasesInOrder()
                              "CREATE TABLE [dbo].[Temp_Orders_]",
                              "CREATE TABLE [dbo].[Customers]",
                              "CREATE UNIQUE INDEX IX_Qty",
-                             "Exec __Updater__ForeignKey_RelatedChecker '[dbo].[Orders]', 'CustId'",
+                             "Exec __Updater__ForeignKey_RelatedChecker N'[dbo].[Orders]', N'CustId'",
                              "Select Res = @Res",
                              "ADD CONSTRAINT FK_Orders FOREIGN KEY",
                              "ADD CONSTRAINT FK_Own FOREIGN KEY",

@@ -75,10 +75,10 @@ bool IsDataUnique(const TZemra_BaseIndex &K, TZemra_Database &ADataBase)
 
 QString RelatedCheckerCallSQL(const TZemra_ForeignKey &FK)
 {
-    return QLatin1String("Exec ") + Zemra_ForeignKeyCheckerName + u' ' + sql::QuotedLiteral(TableName(FK.F_Table()))
-           + QLatin1String(", ") + sql::QuotedLiteral(Names(FK.P_Columns()).join(u',')) + QLatin1String(", ")
-           + sql::QuotedLiteral(TableName(FK.P_Table())) + QLatin1String(", ")
-           + sql::QuotedLiteral(Names(FK.F_Columns()).join(u',')) + u' ';
+    return QLatin1String("Exec ") + Zemra_ForeignKeyCheckerName + u' ' + sql::QuotedNLiteral(TableName(FK.F_Table()))
+           + QLatin1String(", ") + sql::QuotedNLiteral(Names(FK.P_Columns()).join(u',')) + QLatin1String(", ")
+           + sql::QuotedNLiteral(TableName(FK.P_Table())) + QLatin1String(", ")
+           + sql::QuotedNLiteral(Names(FK.F_Columns()).join(u',')) + u' ';
 }
 
 bool NotExistsRelatedsDB_Exists(const TZemra_ForeignKey &FK, TZemra_Database &ADatabase)
