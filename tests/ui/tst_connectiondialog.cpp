@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -645,6 +646,7 @@ private slots:
         Fill(*d, QStringLiteral("PROD-SQL01\\MAIN"), QStringLiteral("Shop"), kUser, QStringLiteral("x"));
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QVERIFY((d->geometry().center() - d->screen()->availableGeometry().center()).manhattanLength() <= 4);
         const QString out = qEnvironmentVariable("ZEMRA_SHOTS_DIR");
         if (!out.isEmpty()) {
             d->grab().save(out + QStringLiteral("/connectiondialog.png"));

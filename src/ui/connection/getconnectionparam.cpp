@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -179,7 +180,7 @@ void TZemra_GetConnectionParam::buildWindow()
     layout->addLayout(buttons);
     // The hint row comes and goes with the box: the window follows.
     layout->setSizeConstraint(QLayout::SetMinimumSize);
-    setMinimumWidth(420);
+    Connection_P->setMinimumWidth(400);
 
     for (QLineEdit *e : {Server_E->edit(), Provider_E, UserId_E, Password_E, Database_E->edit()})
         connect(e, &QLineEdit::textChanged, this, &TZemra_GetConnectionParam::fieldEdited);
@@ -208,9 +209,14 @@ void TZemra_GetConnectionParam::buildWindow()
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     updateLoginFields();
+}
 
+void TZemra_GetConnectionParam::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Centred on the desktop, not on the window that opened it.
     if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void TZemra_GetConnectionParam::fieldEdited()
