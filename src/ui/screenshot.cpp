@@ -50,6 +50,8 @@ int TakeScreenshot(TZemra_Main &AWindow, const TZemra_CommandLine &ACommandLine,
     QStringList errors;
     AWindow.setPrompter(std::make_unique<TConsolePrompter>(errors));
     AWindow.setMaximizeOnFirstShow(false);
+    // The size asked for, also below the size a user's window keeps.
+    AWindow.setMinimumSize(0, 0);
     AWindow.resize(ACommandLine.screenshotSize);
     AWindow.show();
     QCoreApplication::processEvents();
