@@ -414,6 +414,10 @@ private slots:
             QCOMPARE(grid->model()->rowCount(), 1);
             v->filterEdit()->clear();
             grid->setFocus();
+            // The dialog stays while the list is open.
+            d->Next_KClick();
+            QVERIFY(d->isVisible());
+            QCOMPARE(log.errors, QStringList());
             grid->setCurrentIndex(grid->model()->index(0, 1));
             QTest::keyClick(grid, Qt::Key_Delete);
             QTest::keyClick(grid, Qt::Key_Return);

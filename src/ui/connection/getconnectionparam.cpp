@@ -414,8 +414,11 @@ void TZemra_GetConnectionParam::History_KClick()
     if (m_busy || !History_K->isEnabled())
         return;
     History_K->setEnabled(false);
+    // The list waits in an event loop: the dialog must not close meanwhile.
+    m_busy = true;
     THistoryItem *item = HistorySelect(GetHistoryKey(), {}, kCaptions, kVisibles, false, History_K, false,
                                        Qt::Tool, kTimeColumn, true, m_prompter);
+    m_busy = false;
     History_K->setEnabled(true);
     // The list may have lost its last row.
     History_K->setVisible(HistoryHasData(GetHistoryKey()));
