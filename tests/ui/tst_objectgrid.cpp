@@ -2,6 +2,7 @@
 // after each load, the load protocol's failures, marks, filter and the
 // partial snapshot saves.
 #include "support/recordingprompter.h"
+#include "ui/grid/bandheader.h"
 #include "ui/grid/gridmodel.h"
 #include "ui/grid/objectgrid.h"
 #include "ui/grid/textsearch.h"
@@ -16,6 +17,7 @@
 #include "viewer/viewerinfo.h"
 
 #include <QAbstractItemModelTester>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -100,6 +102,12 @@ private slots:
     void pinFollowsLoads();
     void textSearch_data();
     void textSearch();
+    void clickRules_data();
+    void clickRules();
+    void popupFollowsLevel_data();
+    void popupFollowsLevel();
+    void bandHeaderClick_data();
+    void bandHeaderClick();
 
 private:
     void loadExamples();
@@ -575,6 +583,110 @@ void TestObjectGrid::textSearch()
     QCOMPARE(w->searchResult()->isHidden(), found.isEmpty());
     if (!found.isEmpty())
         QVERIFY(g->item(0, 6)->text().endsWith(QLatin1String("\r\nGo\r\n")));
+}
+
+// What a click on a cell of the Customer row (level 1), of its first
+// child (level 2) or of that child's first child (level 3) changes: the
+// flags of the base's and the reference's items, as "Sel/IsFact" of each.
+void TestObjectGrid::clickRules_data()
+{
+    QTest::addColumn<int>("database");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("markCell");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("base Sel, level 1") << 0 << int(iiSelected) << 1 << true << "False/True" << "True/True";
+    QTest::newRow("base Sel, level 2") << 0 << int(iiSelected) << 2 << true << "True/True" << "True/True";
+    QTest::newRow("base Is Fact, level 1") << 0 << int(iiIsFactory) << 1 << true << "True/False" << "True/True";
+    QTest::newRow("base Is Fact, level 3") << 0 << int(iiIsFactory) << 3 << true << "True/False" << "True/True";
+    QTest::newRow("base Is User") << 0 << int(iiIsUser) << 1 << true << "True/True" << "True/True";
+    QTest::newRow("reference Sel") << 1 << int(iiSelected) << 1 << true << "True/True" << "True/True";
+    QTest::newRow("reference Is Fact") << 1 << int(iiIsFactory) << 2 << true << "True/True" << "True/True";
+    QTest::newRow("reference equality") << 1 << int(iiEquality) << 1 << false << "True/True" << "True/True";
+    QTest::newRow("shared name") << -1 << int(iiName) << 1 << false << "True/True" << "True/True";
+}
+
+void TestObjectGrid::clickRules()
+{
+    QFETCH(int, database);
+    QFETCH(int, field);
+    QFETCH(int, level);
+    QFETCH(bool, markCell);
+    QFETCH(QString, base);
+    QFETCH(QString, reference);
+    loadExamples();
+    TZemra_GridModel &m = model();
+    int pos = m.positionOf(m.index(topRowOf(m, "Customer"), 0));
+    for (int l = 1; l < level; ++l)
+        pos = m.childPositions(pos).front();
+    const QModelIndex cell = m.indexOfPosition(pos, m.columnOf(database, field));
+    QVERIFY(cell.isValid());
+    QCOMPARE(w->grid()->levelView()->isMarkCell(cell), markCell);
+    w->markCellPressed(cell);
+    auto flags = [&](int db) {
+        const TZemra_BaseItem *item = m.objectAtPosition(pos, db);
+        return item->Selected() + u'/' + item->IsFactory();
+    };
+    QCOMPARE(flags(0), base);
+    QCOMPARE(flags(1), reference);
+}
+
+// The first three items of the popup menu work only from a level-1 row.
+void TestObjectGrid::popupFollowsLevel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("level 1") << 1 << true;
+    QTest::newRow("level 2") << 2 << false;
+    QTest::newRow("level 3") << 3 << false;
+}
+
+void TestObjectGrid::popupFollowsLevel()
+{
+    QFETCH(int, level);
+    QFETCH(bool, enabled);
+    loadExamples();
+    TZemra_GridModel &m = model();
+    int pos = m.positionOf(m.index(topRowOf(m, "Customer"), 0));
+    for (int l = 1; l < level; ++l)
+        pos = m.childPositions(pos).front();
+    w->grid()->focusPosition(pos, false);
+    QCOMPARE(w->grid()->focusedLevel(), level);
+    QMenu *menu = w->popupMenu();
+    emit menu->aboutToShow();
+    for (const char *name : {"InvertedAll_M", "SelectAll_M", "UnselectAll_M"})
+        QCOMPARE(menu->findChild<QAction *>(name)->isEnabled(), enabled);
+}
+
+// A click on a band's caption focuses its equality column (the base, which
+// has none, its "Is Fact" column) and selects the focused row.
+void TestObjectGrid::bandHeaderClick_data()
+{
+    QTest::addColumn<int>("band");
+    QTest::addColumn<int>("database");
+    QTest::addColumn<int>("field");
+    QTest::newRow("Base DB View") << 0 << -1 << int(iiId);
+    QTest::newRow("base") << 1 << 0 << int(iiIsFactory);
+    QTest::newRow("reference") << 2 << 1 << int(iiEquality);
+}
+
+void TestObjectGrid::bandHeaderClick()
+{
+    QFETCH(int, band);
+    QFETCH(int, database);
+    QFETCH(int, field);
+    loadExamples();
+    TZemra_GridModel &m = model();
+    const int customer = m.positionOf(m.index(topRowOf(m, "Customer"), 0));
+    w->grid()->focusPosition(customer, false);
+    w->grid()->selectPositions({});
+    w->grid()->focusColumn(band == 2 ? m.columnOf(0, iiSelected) : m.columnOf(1, iiSelected));
+    emit w->grid()->levelView()->bandHeader()->bandClicked(band);
+    const int expected = band == 0 ? m.bands()[0].firstColumn : m.columnOf(database, field);
+    QCOMPARE(w->grid()->focusedColumn(), expected);
+    QCOMPARE(w->focusedDatabase(), database);
+    QCOMPARE(w->grid()->selectedPositions(), std::vector<int>{customer});
 }
 
 QTEST_MAIN(TestObjectGrid)
