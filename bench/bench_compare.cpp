@@ -1,8 +1,9 @@
 // The compare panel's display against `zemra-cli diff --stats`: generated
 // pairs of 10^3, 10^4 and 10^5 lines with 1 % of the lines changed,
-// inserted or deleted. For each pair, in this process: splitting both
-// texts into lines, comparing them and filling the two list models (no
-// painting: the panel is never shown); and the whole zemra-cli process on
+// inserted or deleted. For each pair, in this process: the panel's
+// display of the two texts as the window runs it (splitting into lines,
+// comparing, filling the two list models; no painting: the panel is never
+// shown); and the whole zemra-cli process on
 // the same files, with the panel's rule (--ignore-case --ignore-blanks)
 // and without options. Also the time per line, to show the growth.
 //
@@ -88,8 +89,7 @@ double PanelTime(ui::ComparePanel &panel, const Pair &pair, int runs, QString *s
         panel.Clear();
         QElapsedTimer t;
         t.start();
-        const QStringList l1 = compare::SplitLines(pair.text1), l2 = compare::SplitLines(pair.text2);
-        if (!panel.Compare(l1, l2))
+        if (!panel.CompareTexts(pair.text1, pair.text2))
             return -1;
         const double ms = Ms(t);
         best = best < 0 ? ms : std::min(best, ms);

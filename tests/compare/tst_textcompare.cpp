@@ -106,6 +106,13 @@ void TestTextCompare::rows()
     TextCompare c;
     QVERIFY(c.Compare(base, current));
     QCOMPARE(Describe(c), rows);
+    // Whole texts, with either line break, give the same rows and lines.
+    TextCompare t;
+    QVERIFY(t.CompareTexts(base.join(QStringLiteral("\r\n")), current.join(u'\n') + u'\n'));
+    QCOMPARE(Describe(t), rows);
+    QCOMPARE(t.Lines1(), base);
+    QCOMPARE(t.Lines2(), current);
+    QCOMPARE(t.LineCount(2), int(current.size()));
 }
 
 void TestTextCompare::textOfRows()

@@ -19,6 +19,13 @@ namespace zemra::compare {
 // empty line, an empty text has no lines.
 QStringList SplitLines(QStringView AText);
 
+// Where each line of a text lies (start, length), by the same rule.
+struct LineSpan {
+    qsizetype Start = 0;
+    qsizetype Length = 0;
+};
+std::vector<LineSpan> LineSpans(QStringView AText);
+
 // The value a compare list shows for its side of a row.
 enum LineValue : uint8_t {
     lvEqual = 0,       // the line is equal in both texts
@@ -72,13 +79,20 @@ public:
     // Cancel or the yield callback) or another run is under way on this
     // object; the rows are then empty. Raises EDiffError as TDiff does.
     bool Compare(QStringList ALines1, QStringList ALines2);
+    // The same for two whole texts, split as SplitLines does (without
+    // making a string per line).
+    bool CompareTexts(const QString &AText1, const QString &AText2);
     // A running Compare stops at its next yielding point.
     void Cancel() { FDiff.Cancel(); }
     bool Executing() const { return FDiff.Executing(); }
     void Clear();
 
-    const QStringList &Lines1() const { return FLines1; }
-    const QStringList &Lines2() const { return FLines2; }
+    // The lines of side 1 or 2.
+    int LineCount(int ASide) const;
+    QStringView Line(int ASide, int AIndex) const;
+    // All lines of a side as a list (made on first use after CompareTexts).
+    const QStringList &Lines1() const { return FSides[0].List(); }
+    const QStringList &Lines2() const { return FSides[1].List(); }
     const std::vector<AlignedRow> &Rows() const { return FRows; }
     const TDiffStats &Stats() const { return FStats; }
 
@@ -86,8 +100,27 @@ public:
     QString Text(int ARow, int ASide) const;
 
 private:
+    // One side: a list of lines, or a whole text and its line spans.
+    struct Side {
+        QStringList Lines;
+        QString Text;
+        std::vector<LineSpan> Spans;
+        bool IsText = false;
+        mutable QStringList Made;
+        mutable bool IsMade = false;
+        qsizetype Size() const { return IsText ? qsizetype(Spans.size()) : Lines.size(); }
+        int Count() const { return int(Size()); }
+        QStringView Line(int i) const
+        {
+            return IsText ? QStringView(Text).mid(Spans[size_t(i)].Start, Spans[size_t(i)].Length)
+                          : QStringView(Lines[i]);
+        }
+        const QStringList &List() const;
+    };
+    bool run(Side ASide1, Side ASide2);
+
     TDiff FDiff;
-    QStringList FLines1, FLines2;
+    Side FSides[2];
     std::vector<AlignedRow> FRows;
     TDiffStats FStats;
 };

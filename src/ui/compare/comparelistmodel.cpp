@@ -44,7 +44,7 @@ void CompareListModel::clear()
 
 namespace {
 
-int expandedLength(const QString &line)
+int expandedLength(QStringView line)
 {
     int n = 0;
     for (QChar c : line)
@@ -57,10 +57,12 @@ int expandedLength(const QString &line)
 void CompareListModel::measure()
 {
     m_widest = 0;
-    const QStringList &lines = m_compare ? (m_side == 1 ? m_compare->Lines1() : m_compare->Lines2()) : m_lines;
-    for (const QString &l : lines)
+    const int n = m_compare ? m_compare->LineCount(m_side) : int(m_lines.size());
+    for (int i = 0; i < n; ++i) {
+        const QStringView l = m_compare ? m_compare->Line(m_side, i) : QStringView(m_lines[i]);
         if (l.size() > m_widest || l.contains(u'\t'))
             m_widest = std::max(m_widest, expandedLength(l));
+    }
 }
 
 QString CompareListModel::expandTabs(const QString &line)
@@ -110,8 +112,9 @@ QString CompareListModel::lineText(int row) const
     const int line = lineIndex(row);
     if (line < 0)
         return QString();
-    const QStringList &lines = m_compare ? (m_side == 1 ? m_compare->Lines1() : m_compare->Lines2()) : m_lines;
-    return line < lines.size() ? lines[line] : QString();
+    if (m_compare)
+        return m_compare->Line(m_side, line).toString();
+    return line < m_lines.size() ? m_lines[line] : QString();
 }
 
 QString CompareListModel::lineNumber(int row) const

@@ -319,7 +319,7 @@ void ComparePanel::runDisplay()
     setCaptionColour(m_currentCaption, currentColour);
     m_singleLine->setColours(colourOf(0), currentColour);
 
-    const bool compared = Compare(compare::SplitLines(texts.Base), compare::SplitLines(texts.Current));
+    const bool compared = CompareTexts(texts.Base, texts.Current);
     if (compared && !m_rerun) {
         // The display opens at the first differing line, else at the top.
         int first = 0;
@@ -343,6 +343,16 @@ void ComparePanel::runDisplay()
 
 bool ComparePanel::Compare(const QStringList &St1, const QStringList &St2)
 {
+    return compareWith([&] { return m_compare.Compare(St1, St2); });
+}
+
+bool ComparePanel::CompareTexts(const QString &S1, const QString &S2)
+{
+    return compareWith([&] { return m_compare.CompareTexts(S1, S2); });
+}
+
+bool ComparePanel::compareWith(const std::function<bool()> &run)
+{
     if (m_compare.Executing())
         return false;
     Clear();
@@ -351,8 +361,8 @@ bool ComparePanel::Compare(const QStringList &St1, const QStringList &St2)
     m_yieldClock.start();
     bool done = false;
     try {
-        done = m_compare.Compare(St1, St2);
-    } catch (const std::exception &e) {
+        done = run();
+    } catch (const std::exception &) {
         done = false;
     }
     QApplication::restoreOverrideCursor();

@@ -86,6 +86,8 @@ public:
     // Compares two texts line by line and fills both lists. False when the
     // comparison was cancelled (both lists are then empty) or failed.
     bool Compare(const QStringList &St1, const QStringList &St2);
+    // The same for two whole texts, split into lines as SplitLines does.
+    bool CompareTexts(const QString &S1, const QString &S2);
     // The focused line pair in the single-line view.
     void ShowSingleRows();
     void ShowSingleRows(const QString &S1, const QString &S2, bool Condensed);
@@ -148,6 +150,7 @@ private:
     QWidget *createCompareArea();
     QWidget *createChangeScriptArea();
     void runDisplay();
+    bool compareWith(const std::function<bool()> &run);
     void syncRow(CompareListView *from, CompareListView *to, int row);
     void setCaptionColour(QLabel *caption, const QColor &colour);
     void placeSmallButtons();
