@@ -76,6 +76,7 @@ private slots:
     void afterUpdateStatements();
     void serverErrorsPropagate();
     void snapshotListIsRefreshedOnTheBase();
+    void listAskedAgainNamesEachOnce();
     void auxiliaryTable();
 };
 
@@ -292,6 +293,37 @@ void AuxiliaryTest::snapshotListIsRefreshedOnTheBase()
     server.ClearRecording();
     QVERIFY(catalog::InitialFinals(viewer.Databases().Database(0)->AuxiliaryInfoList()));
     QVERIFY(server.Statements().isEmpty());
+}
+
+// A snapshot's do-not-update list asked again on the base (the base was
+// read again) names each object and column once.
+void AuxiliaryTest::listAskedAgainNamesEachOnce()
+{
+    db::FakeServer server;
+    viewer::TZemra_ViewerInfo viewer;
+    auto base = std::make_unique<TZemra_SQLServer>("Base", "srv", "sa", QString());
+    auto current = std::make_unique<TZemra_SQLServer>("Ref", "srv", "sa", QString());
+    current->SetSnapShotName("/tmp/ref.zmx");
+    TZemra_Table *baseOrders = AddTable(base.get(), "Orders");
+    auto p = TZemra_BaseItem::Create<TZemra_Procedure>("spAux_DoNotUpdate_1", "dbo");
+    p->SetParent(current.get());
+    p->SetSQL_Create("-- Do Not Remove Or Change This Line -- This Is For Updater Detection\r\n"
+                     "CREATE PROCEDURE spAux_DoNotUpdate_1 AS SELECT Owner = 'dbo', Name = 'Orders', [Column] = ''");
+    TZemra_Procedure *proc = p.get();
+    current->Add(std::move(p));
+    auto *info = dynamic_cast<TZemra_AuxiliaryInfo_DoNotUpdate *>(TZemra_AuxiliaryInfo::CreateFromXML(
+        "<A Class=\"TZemra_AuxiliaryInfo_DoNotUpdate\" No=\"1\" Count=\"0\"></A>", proc));
+    QVERIFY(info);
+    TZemra_SQLServer *cur = current.get();
+    QCOMPARE(viewer.AddDatabase(std::move(base)), 0);
+    QCOMPARE(viewer.AddDatabase(std::move(current)), 1);
+    server.OnContains("declare @idx int").Returns("Name", {{"spAux_DoNotUpdate_1_1"}});
+    server.On("Exec [dbo].[spAux_DoNotUpdate_1_1]").Returns("Owner,Name,Column", {{"dbo", "Orders", ""}});
+    for (int run = 0; run < 2; ++run)
+        QVERIFY(catalog::InitialFinals(cur->AuxiliaryInfoList()));
+    QCOMPARE(info->Count(), 1);
+    QCOMPARE(info->Entry(0).BaseItem, baseOrders);
+    QVERIFY(baseOrders->Auxiliary_DoNotUpdate());
 }
 
 void AuxiliaryTest::auxiliaryTable()

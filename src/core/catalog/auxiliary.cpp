@@ -51,17 +51,33 @@ std::unique_ptr<db::DataSet> ResultOf(TZemra_Database &ADatabase, const QString 
     return ds;
 }
 
-// Adds the rows of a list procedure's result to the entries.
+// True when the do-not-update list names that object and column already.
+bool HasEntry(TZemra_AuxiliaryInfo_DoNotUpdate &AInfo, const QString &AOwner, const QString &AName,
+              const QString &AColumn)
+{
+    for (int i = 0; i < AInfo.Count(); ++i) {
+        const TZemra_AuxiliaryEntry &e = AInfo.Entry(i);
+        if (SameText(e.Owner, AOwner) && SameText(e.Name, AName) && SameText(e.Column, AColumn))
+            return true;
+    }
+    return false;
+}
+
+// Adds the rows of a list procedure's result to the entries; an object the
+// list names already (a list asked again) is not added twice.
 void AddEntries(TZemra_AuxiliaryInfo &AInfo, db::DataSet &ADs)
 {
     for (ADs.First(); !ADs.Eof(); ADs.Next()) {
-        if (auto *n = dynamic_cast<TZemra_AuxiliaryInfo_DoInNewTran *>(&AInfo))
+        if (auto *n = dynamic_cast<TZemra_AuxiliaryInfo_DoInNewTran *>(&AInfo)) {
             n->Add(ADs.AsString(QStringLiteral("Owner")), ADs.AsString(QStringLiteral("Name")));
-        else if (auto *u = dynamic_cast<TZemra_AuxiliaryInfo_DoNotUpdate *>(&AInfo))
-            u->Add(ADs.AsString(QStringLiteral("Owner")), ADs.AsString(QStringLiteral("Name")),
-                   ADs.AsString(QStringLiteral("Column")));
-        else if (auto *a = dynamic_cast<TZemra_AuxiliaryInfo_DoAfterUpdate *>(&AInfo))
+        } else if (auto *u = dynamic_cast<TZemra_AuxiliaryInfo_DoNotUpdate *>(&AInfo)) {
+            const QString owner = ADs.AsString(QStringLiteral("Owner")), name = ADs.AsString(QStringLiteral("Name")),
+                          column = ADs.AsString(QStringLiteral("Column"));
+            if (!HasEntry(*u, owner, name, column))
+                u->Add(owner, name, column);
+        } else if (auto *a = dynamic_cast<TZemra_AuxiliaryInfo_DoAfterUpdate *>(&AInfo)) {
             a->Add(ADs.AsString(QStringLiteral("SQL")));
+        }
     }
 }
 
