@@ -1,9 +1,10 @@
 // Line comparison against GNU diff: generated file pairs of 10^4, 10^5 and
 // 10^6 lines with 0.1 %, 1 % and 10 % of the lines changed, inserted or
-// deleted, and a pair with no line in common. For each pair: the time of the
-// engine alone (in this process), of the whole `zemra-cli diff --stats`
-// process, of `diff --minimal`, their ratios, and the number of changed
-// lines both report.
+// deleted, a pair with no line in common, and a pair of 200,000 and 28,000
+// lines that share a few. For each pair: the time of the engine alone (in
+// this process), of the whole `zemra-cli diff --stats` process against
+// `diff`, of `zemra-cli diff --stats --minimal` against `diff --minimal`,
+// their ratios, and the number of changed lines each reports.
 //
 // usage: bench_diff [--runs N] [--quick] [--dir DIR]
 //   --runs N   best of N runs (default 5; at most 2 for the pairs of 10^6 lines)
@@ -114,6 +115,22 @@ bool makeDisjointPair(const QString &dir, int lines, Pair &pair)
         a.push_back(QByteArray("first file line ") + QByteArray::number(i));
         b.push_back(QByteArray("second file line ") + QByteArray::number(i));
     }
+    pair.file1 = dir + QStringLiteral("/%1-a.sql").arg(pair.name);
+    pair.file2 = dir + QStringLiteral("/%1-b.sql").arg(pair.name);
+    return writeLines(pair.file1, a) && writeLines(pair.file2, b);
+}
+
+// 200,000 lines against 28,000, of which one in three is a line taken from
+// anywhere in the first file and the rest are new: very different texts
+// that share some lines.
+bool makeSharingPair(const QString &dir, Pair &pair)
+{
+    LineMaker maker(99);
+    std::vector<QByteArray> a, b;
+    for (int i = 0; i < 200000; ++i)
+        a.push_back(maker.make());
+    for (int i = 0; i < 28000; ++i)
+        b.push_back(i % 3 == 0 ? a[size_t(maker.next() % a.size())] : maker.make());
     pair.file1 = dir + QStringLiteral("/%1-a.sql").arg(pair.name);
     pair.file2 = dir + QStringLiteral("/%1-b.sql").arg(pair.name);
     return writeLines(pair.file1, a) && writeLines(pair.file2, b);
@@ -264,45 +281,60 @@ int main(int argc, char **argv)
         return 1;
     }
     pairs.push_back(disjoint);
+    Pair sharing{QStringLiteral("200000-28000-sharing"), {}, {}, 200000};
+    if (!makeSharingPair(dirPath, sharing)) {
+        std::fprintf(stderr, "bench_diff: cannot write %s\n", qPrintable(sharing.file1));
+        return 1;
+    }
+    pairs.push_back(sharing);
 
-    std::printf("best of %d runs (2 for 10^6 lines); times in ms; changed = adds + deletes + 2 x modifies "
-                "(GNU: lines marked < or >)\n\n", runs);
-    std::printf("read+hash: both files read and their lines numbered, in this process; engine: TDiff alone;\n"
-                "zemra: the whole zemra-cli diff --stats process; gnu: the whole diff --minimal process\n\n");
-    std::printf("%-22s %9s %9s %9s %9s %9s %10s %7s %9s %9s\n", "pair", "read+hash", "engine", "zemra", "gnu",
-                "zemra/gnu", "engine/gnu", "slower", "changed", "gnu chg");
+    std::printf("best of %d runs (2 for 10^6 lines, 1 for the minimal runs of the sharing pair); times in ms;\n"
+                "changed = adds + deletes + 2 x modifies (GNU: lines marked < or >)\n\n", runs);
+    std::printf("engine: TDiff alone, in this process; zemra: the whole zemra-cli diff --stats process; gnu: the\n"
+                "whole diff process; min: both with --minimal\n\n");
+    std::printf("%-22s %9s %9s %9s %9s %7s %9s %9s | %9s %9s %9s %9s %9s\n", "pair", "read+hash", "engine", "zemra",
+                "gnu", "ratio", "changed", "gnu chg", "zemra min", "gnu min", "ratio", "changed", "gnu chg");
     bool fastEnough = true, sameCount = true, allRan = true;
     for (const Pair &p : pairs) {
         const int n = p.lines >= 1000000 ? std::min(runs, 2) : runs;
+        const int nMin = p.name == sharing.name ? 1 : n;
         int engineChanged = -1;
         double load = 0;
         const double engine = engineTime(p, n, engineChanged, &load);
         const QStringList ourArgs{QStringLiteral("diff"), QStringLiteral("--stats"), p.file1, p.file2};
-        const QStringList gnuArgs{QStringLiteral("--minimal"), p.file1, p.file2};
+        const QStringList gnuArgs{p.file1, p.file2};
+        const QStringList ourMinArgs{QStringLiteral("diff"), QStringLiteral("--stats"), QStringLiteral("--minimal"),
+                                     p.file1, p.file2};
+        const QStringList gnuMinArgs{QStringLiteral("--minimal"), p.file1, p.file2};
         const double ours = bestOf(n, cli, ourArgs);
         const double gnu = bestOf(n, QStringLiteral("diff"), gnuArgs);
-        QByteArray ourOut, gnuOut;
+        const double oursMin = bestOf(nMin, cli, ourMinArgs);
+        const double gnuMin = bestOf(nMin, QStringLiteral("diff"), gnuMinArgs);
+        QByteArray ourOut, gnuOut, ourMinOut, gnuMinOut;
         runProcess(cli, ourArgs, &ourOut);
         runProcess(QStringLiteral("diff"), gnuArgs, &gnuOut);
-        const int ourChanged = changedFromStats(ourOut);
-        const int gnuChanged = changedFromGnu(gnuOut);
-        if (engine < 0 || ours < 0 || gnu < 0 || ourChanged < 0) {
+        runProcess(cli, ourMinArgs, &ourMinOut);
+        runProcess(QStringLiteral("diff"), gnuMinArgs, &gnuMinOut);
+        const int ourChanged = changedFromStats(ourOut), gnuChanged = changedFromGnu(gnuOut);
+        const int ourMinChanged = changedFromStats(ourMinOut), gnuMinChanged = changedFromGnu(gnuMinOut);
+        if (engine < 0 || ours < 0 || gnu < 0 || oursMin < 0 || gnuMin < 0 || ourChanged < 0 || ourMinChanged < 0) {
             allRan = false;
             std::printf("%-22s did not run\n", qPrintable(p.name));
             continue;
         }
         const bool fast = ours <= gnu;
-        const bool same = ourChanged == gnuChanged && engineChanged == ourChanged;
+        const bool same = ourMinChanged == gnuMinChanged && engineChanged == ourChanged;
         fastEnough = fastEnough && fast;
         sameCount = sameCount && same;
-        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %9.2f %10.3f %7s %9d %9d%s\n", qPrintable(p.name), load, engine,
-                    ours, gnu, ours / gnu, engine / gnu, fast ? "" : "SLOWER", ourChanged, gnuChanged,
+        std::printf("%-22s %9.1f %9.1f %9.1f %9.1f %7.2f %9d %9d | %9.1f %9.1f %9.2f %9d %9d%s%s\n",
+                    qPrintable(p.name), load, engine, ours, gnu, ours / gnu, ourChanged, gnuChanged, oursMin, gnuMin,
+                    oursMin / gnuMin, ourMinChanged, gnuMinChanged, fast ? "" : "  SLOWER",
                     same ? "" : "  DIFFERENT");
         std::fflush(stdout);
     }
-    std::printf("\ngoal: whole process no slower than GNU diff on every pair: %s\n",
+    std::printf("\ngoal: zemra-cli diff no slower than GNU diff on every pair: %s\n",
                 allRan && fastEnough ? "met" : "NOT met");
-    std::printf("goal: changed lines equal to GNU diff's on every pair: %s\n",
+    std::printf("goal: with --minimal, changed lines equal to GNU diff --minimal's on every pair: %s\n",
                 allRan && sameCount ? "met" : "NOT met");
     return 0;
 }

@@ -537,6 +537,56 @@ private slots:
                                        + "   [X]," + CRLF + "   [Y]" + CRLF + " )");
     }
 
+    // Keys to tables of one name in several owners: each finds its own
+    // table; a key name already in the database, also one added by an
+    // earlier read, is not read again.
+    void foreignKeysToTablesOfOneName()
+    {
+        CatalogDb db;
+        const QStringList owners{"a", "b", "c"};
+        std::vector<TZemra_Table *> codes;
+        for (const QString &o : owners)
+            codes.push_back(AddTable(db, "Code", {"Id"}, o));
+        TZemra_Table *lines = AddTable(db, "Lines", {"Id", "CodeId"});
+        TZemra_Table *other = AddTable(db, "Other", {"CodeId"});
+        QList<QVariantList> rows;
+        for (const QString &o : owners)
+            rows << ForeignKeyRow{"FK_" + o, "code", o.toUpper(), {"Id"}, "Lines", "dbo", {"CodeId"}}.Values();
+        rows << ForeignKeyRow{"FK_z", "Code", "z", {"Id"}, "Lines", "dbo", {"CodeId"}}.Values();
+        rows << ForeignKeyRow{"lines", "Code", "a", {"Id"}, "Lines", "dbo", {"CodeId"}}.Values();
+        db.Server.On(catalog::ForeignKeysSQL("Lines", "dbo", {}, false)).Returns(kFkFields, rows);
+        db.Server.On(catalog::ForeignKeysSQL("Other", "dbo", {}, false))
+            .Returns(kFkFields, {ForeignKeyRow{"fk_B", "Code", "b", {"Id"}, "Other", "dbo", {"CodeId"}}.Values(),
+                                 ForeignKeyRow{"FK_o", "Code", "b", {"Id"}, "Other", "dbo", {"CodeId"}}.Values()});
+
+        TZemra_ItemList keys = catalog::ForeignKeyReader.FetchAll({}, lines);
+        QStringList names;
+        for (const auto &k : keys)
+            names << k->Name();
+        QCOMPARE(names, QStringList({"FK_a", "FK_b", "FK_c", "FK_z"}));
+        for (size_t i = 0; i < owners.size(); ++i) {
+            auto *fk = static_cast<TZemra_ForeignKey *>(keys[i].get());
+            QCOMPARE(fk->P_Table(), codes[i]);
+            QCOMPARE(fk->F_Table(), lines);
+            QCOMPARE(fk->F_Columns(), TZemra_ColumnArray{Col(codes[i], "Id")});
+        }
+        QCOMPARE(static_cast<TZemra_ForeignKey *>(keys[3].get())->P_Table(), nullptr);
+        db.Db->Add(std::move(keys));
+
+        TZemra_ItemList more = catalog::ForeignKeyReader.FetchAll({}, other);
+        QCOMPARE(int(more.size()), 1);
+        QCOMPARE(more[0]->Name(), QStringLiteral("FK_o"));
+        QCOMPARE(static_cast<TZemra_ForeignKey *>(more[0].get())->P_Table(), codes[1]);
+
+        // Another database is looked up afresh.
+        CatalogDb second;
+        TZemra_Table *lines2 = AddTable(second, "Lines", {"Id", "CodeId"});
+        second.Server.On(catalog::ForeignKeysSQL("Lines", "dbo", {}, false)).Returns(kFkFields, rows);
+        TZemra_ItemList keys2 = catalog::ForeignKeyReader.FetchAll({}, lines2);
+        QCOMPARE(int(keys2.size()), 4);
+        QCOMPARE(static_cast<TZemra_ForeignKey *>(keys2[0].get())->P_Table(), nullptr);
+    }
+
     void foreignKeyCount()
     {
         CatalogDb db;

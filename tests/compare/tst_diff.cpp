@@ -53,8 +53,9 @@ int lcs(const std::vector<int32_t> &a, const std::vector<int32_t> &b)
 }
 
 // Checks everything a result must satisfy for the pair (a, b); returns the
-// first violation, empty when none.
-QString violation(const TDiff &d, const std::vector<int32_t> &a, const std::vector<int32_t> &b)
+// first violation, empty when none. AMinimal: the script must also be a
+// shortest one (else it must not be shorter).
+QString violation(const TDiff &d, const std::vector<int32_t> &a, const std::vector<int32_t> &b, bool AMinimal = true)
 {
     const TDiffStats st = d.DiffStats();
     const int n1 = int(a.size()), n2 = int(b.size());
@@ -62,7 +63,8 @@ QString violation(const TDiff &d, const std::vector<int32_t> &a, const std::vect
         || d.Count() != st.matches + st.adds + st.deletes + st.modifies)
         return QStringLiteral("count identities");
     const int distance = n1 + n2 - 2 * lcs(a, b);
-    if (st.adds + st.deletes + 2 * st.modifies != distance)
+    const int changed = st.adds + st.deletes + 2 * st.modifies;
+    if (AMinimal ? changed != distance : changed < distance)
         return QStringLiteral("not minimal: %1 changed, distance %2")
             .arg(st.adds + st.deletes + 2 * st.modifies)
             .arg(distance);
@@ -139,6 +141,8 @@ private slots:
     void integers();
     void randomPairs_data();
     void randomPairs();
+    void expensivePairs_data();
+    void expensivePairs();
     void resultReplacedAndCleared();
     void cancelFromYield();
     void secondRunRefused();
@@ -288,6 +292,45 @@ void TestDiff::randomPairs()
         QVERIFY(done);
         QCOMPARE(violation(d, a, b), QString());
     }
+}
+
+// Pairs whose shortest script is long: a run that need not be minimal
+// bounds its cost and still gives a correct script; a minimal run gives a
+// shortest one. Pairs that differ little are exact either way.
+void TestDiff::expensivePairs_data()
+{
+    QTest::addColumn<std::vector<int32_t>>("a");
+    QTest::addColumn<std::vector<int32_t>>("b");
+    QTest::addColumn<bool>("exactAnyway");
+    std::vector<int32_t> up(6000), down(6000);
+    for (int i = 0; i < 6000; ++i)
+        up[size_t(i)] = down[size_t(5999 - i)] = i;
+    QTest::newRow("reversed") << up << down << false;
+    std::mt19937 rng{42};
+    std::vector<int32_t> r1(9000), r2(7000);
+    for (int32_t &x : r1)
+        x = int32_t(rng() % 40);
+    for (int32_t &x : r2)
+        x = int32_t(rng() % 40);
+    QTest::newRow("unrelated, small alphabet") << r1 << r2 << false;
+    std::vector<int32_t> edited = r1;
+    for (int k = 0; k < 30; ++k)
+        edited[size_t(rng() % edited.size())] = 1000 + k;
+    QTest::newRow("few edits") << r1 << edited << true;
+}
+
+void TestDiff::expensivePairs()
+{
+    QFETCH(std::vector<int32_t>, a);
+    QFETCH(std::vector<int32_t>, b);
+    QFETCH(bool, exactAnyway);
+    TDiff d;
+    QVERIFY(!d.Minimal());
+    QVERIFY(d.Execute(a.data(), b.data(), int(a.size()), int(b.size())));
+    QCOMPARE(violation(d, a, b, exactAnyway), QString());
+    d.SetMinimal(true);
+    QVERIFY(d.Execute(a.data(), b.data(), int(a.size()), int(b.size())));
+    QCOMPARE(violation(d, a, b, true), QString());
 }
 
 void TestDiff::resultReplacedAndCleared()

@@ -70,6 +70,8 @@ void TestDiffCli::compare_data()
                              << QByteArray(" \t1\t1\ta\n-\t2\t\tB\n \t3\t2\tc\n-\t4\t\tx\n \t5\t3\ty\n") << 1;
     QTest::newRow("statistics") << abcd << changed << QStringList{"--stats"}
                                 << QByteArray("matches 2 adds 1 deletes 0 modifies 2\n") << 1;
+    QTest::newRow("minimal") << abcd << changed << QStringList{"--stats", "--minimal"}
+                             << QByteArray("matches 2 adds 1 deletes 0 modifies 2\n") << 1;
     QTest::newRow("statistics, equal") << abcd << abcd << QStringList{"--stats"}
                                        << QByteArray("matches 4 adds 0 deletes 0 modifies 0\n") << 0;
     QTest::newRow("both empty") << QByteArray() << QByteArray() << QStringList{} << QByteArray() << 0;
@@ -119,7 +121,7 @@ void TestDiffCli::errors_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("message");
 
-    const QByteArray usage("usage: zemra-cli diff FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats]\n");
+    const QByteArray usage("usage: zemra-cli diff FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats] [--minimal]\n");
     QTest::newRow("missing file") << QStringList{"good.txt", "missing.txt"}
                                   << QByteArray("zemra-cli diff: cannot open \"missing.txt\": No such file or directory\n");
     QTest::newRow("binary") << QStringList{"bad.txt", "good.txt"}

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <thread>
+
 using namespace zemra::db;
 
 namespace {
@@ -176,6 +178,29 @@ private slots:
         QCOMPARE(r.ResultSets.size(), 1);
         QVERIFY(executing && executing != QThread::currentThread());
         QVERIFY(!TSqlThread::Running());
+    }
+
+    void oneWorkerForTheConnectionsLife()
+    {
+        FakeServer server;
+        auto a = CreateConnection();
+        auto b = CreateConnection();
+        QList<std::thread::id> onA, onB;
+        a->SetWillExecute([&](Connection &, const SqlCommand &) { onA << std::this_thread::get_id(); });
+        b->SetWillExecute([&](Connection &, const SqlCommand &) { onB << std::this_thread::get_id(); });
+        for (const char *s : {"a1", "a2", "a3"})
+            TSqlThread::DoSQL(*a, {s, {}});
+        TSqlThread::DoSQL(*b, {"b1", {}});
+        TSqlThread::DoSQL(*a, {"a4", {}});
+        QVERIFY(!onA.isEmpty() && !onB.isEmpty());
+        QVERIFY(onA == QList<std::thread::id>(4, onA[0]));
+        QVERIFY(onA[0] != std::this_thread::get_id());
+        QVERIFY(onB[0] != onA[0]);
+        // The worker ends with its connection; the other goes on.
+        a.reset();
+        TSqlThread::DoSQL(*b, {"b2", {}});
+        QVERIFY(onB == QList<std::thread::id>(2, onB[0]));
+        QCOMPARE(server.Statements(), QStringList({"a1", "a2", "a3", "b1", "a4", "b2"}));
     }
 
     void workerErrorRaisedOnCallersThread()

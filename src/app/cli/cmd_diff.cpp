@@ -120,7 +120,7 @@ private:
 
 int cmdDiff(const QStringList &args)
 {
-    bool ignoreCase = false, ignoreBlanks = false, stats = false, optionsDone = false;
+    bool ignoreCase = false, ignoreBlanks = false, stats = false, minimal = false, optionsDone = false;
     QStringList files;
     for (const QString &a : args) {
         if (!optionsDone && a.startsWith(QLatin1String("--"))) {
@@ -130,6 +130,18 @@ int cmdDiff(const QStringList &args)
                 ignoreBlanks = true;
             else if (a == QLatin1String("--stats"))
                 stats = true;
+            else if (a == QLatin1String("--minimal"))
+                minimal = true;
+            else if (a == QLatin1String("--help")) {
+                const Command &cmd = *findCommand(QStringLiteral("diff"));
+                QTextStream(stdout) << "usage: zemra-cli diff " << cmd.usage << "\n"
+                                    << cmd.summary << "\n"
+                                    << "Files that differ in many places are compared at a bounded cost: the changes "
+                                       "listed are then correct but may be more than the fewest possible. --minimal "
+                                       "always finds the fewest, at a cost that grows with the length times the "
+                                       "number of changes.\n";
+                return DiffSame;
+            }
             else if (a == QLatin1String("--"))
                 optionsDone = true;
             else {
@@ -159,6 +171,7 @@ int cmdDiff(const QStringList &args)
     classes.AddAll(text2, c2.data());
 
     TDiff diff;
+    diff.SetMinimal(minimal);
     try {
         if (!diff.Execute(c1.data(), c2.data(), n1, n2))
             return fail(QStringLiteral("comparison stopped"));

@@ -16,7 +16,7 @@ namespace zemra::cli {
 // The explicit list of subcommands, in the order --help shows them.
 static const Command kCommands[] = {
     // {name, usage, summary, function}
-    {"diff", "FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats]", "compares two text files line by line (exit 0 equal, 1 different, 2 trouble)", cmdDiff},
+    {"diff", "FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats] [--minimal]", "compares two text files line by line (exit 0 equal, 1 different, 2 trouble); large, very different files may list more changes than the fewest unless --minimal", cmdDiff},
     {"tree", "IN.zmx | --db CONNECTION-STRING", "prints the item tree of a snapshot, one item a line", cmdTree},
     {"resave", "IN.zmx OUT.zmx", "reads a snapshot and writes it again", cmdResave},
     {"compare", "[--json] SOURCE SOURCE... (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "loads up to eleven snapshots into the viewer, the first as the base, and prints every row with each database's equality state", cmdCompare},

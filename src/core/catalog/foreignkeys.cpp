@@ -12,6 +12,11 @@
 #include "model/foreignkey.h"
 #include "model/table.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <vector>
+
 namespace zemra::catalog {
 
 using namespace model;
@@ -58,20 +63,76 @@ QString KeyList(const db::DataSet &ADs, const char *APrefix, const TZemra_Table 
     return r;
 }
 
+// FindItem over the database's children through hashes of folded names:
+// every key row asks for its name and its two tables, and a search of all
+// children per question makes a load of many tables quadratic. The keys of
+// each table are appended to the children, so the index of the last fetch
+// is extended over the positions added since; a database other than the
+// last one, or children that no longer end as they did, start it again.
+// It keeps positions, not items: an answer is always read from the tree.
+class TChildIndex
+{
+public:
+    static TChildIndex &Of(const TZemra_Database *ADb)
+    {
+        thread_local TChildIndex index;
+        index.Sync(ADb);
+        return index;
+    }
+
+    TZemra_BaseItem *Find(const QString &AName, const QString &AOwner, const TZemra_ItemClass *AClass) const
+    {
+        const QString name = FoldText(AName);
+        const int at = AOwner.isEmpty() ? FByName.value(name, -1)
+                                        : FByKey.value(Key{name + QChar(0) + FoldText(AOwner), AClass}, -1);
+        return at < 0 ? nullptr : FDb->Items(at);
+    }
+
+private:
+    using Key = QPair<QString, const TZemra_ItemClass *>;
+
+    void Sync(const TZemra_Database *ADb)
+    {
+        const int n = ADb ? ADb->Count() : 0;
+        const int seen = int(FSeen.size());
+        if (ADb != FDb || n < seen || (seen > 0 && (ADb->Items(seen - 1) != FSeen.back() || ADb->Items(0) != FSeen[0]))) {
+            FDb = ADb;
+            FSeen.clear();
+            FByName.clear();
+            FByKey.clear();
+        }
+        for (int i = int(FSeen.size()); i < n; ++i) {
+            const TZemra_BaseItem *c = ADb->Items(i);
+            FSeen.push_back(c);
+            if (!c)
+                continue;
+            const QString name = FoldText(c->Name());
+            if (!FByName.contains(name))
+                FByName.insert(name, i);
+            const Key key{name + QChar(0) + FoldText(c->Schema()), c->ItemType()};
+            if (!FByKey.contains(key))
+                FByKey.insert(key, i);
+        }
+    }
+
+    const TZemra_Database *FDb = nullptr;
+    std::vector<const TZemra_BaseItem *> FSeen; // compared, never followed
+    QHash<QString, int> FByName;
+    QHash<Key, int> FByKey;
+};
+
 TZemra_Table *FindTable(const TZemra_Database *ADb, const QString &AName, const QString &AOwner)
 {
-    return ADb ? dynamic_cast<TZemra_Table *>(ADb->FindItem(AName, AOwner, &TZemra_Table::StaticClass)) : nullptr;
+    return ADb ? dynamic_cast<TZemra_Table *>(TChildIndex::Of(ADb).Find(AName, AOwner, &TZemra_Table::StaticClass))
+               : nullptr;
 }
 
-bool NameTaken(const TZemra_Database *ADb, const TZemra_ItemList &ARead, const QString &AName)
+bool NameTaken(const TZemra_Database *ADb, const QSet<QString> &ARead, const QString &AName)
 {
-    if (ADb && ADb->FindItem(AName, QString(), nullptr))
+    if (ADb && TChildIndex::Of(ADb).Find(AName, QString(), nullptr))
         return true;
     // A key listed twice for the same table (one referring to its own table).
-    for (const auto &i : ARead)
-        if (SameText(i->Name(), AName))
-            return true;
-    return false;
+    return ARead.contains(FoldText(AName));
 }
 
 TZemra_ItemList FetchForeignKeys(const QStringList &AItemNames, TZemra_BaseItem *AParent)
@@ -83,10 +144,12 @@ TZemra_ItemList FetchForeignKeys(const QStringList &AItemNames, TZemra_BaseItem 
         query = QLatin1String(" set fmtonly off") + CRLF + query;
     std::unique_ptr<db::DataSet> ds = RunCatalogQuery(AParent, query);
     TZemra_ItemList r;
+    QSet<QString> read; // the folded names in r
     for (; !ds->Eof(); ds->Next()) {
         const QString name = ds->AsString(QStringLiteral("Constraint"));
-        if (IndexOfName(name, AItemNames) < -1 || NameTaken(db, r, name))
+        if (IndexOfName(name, AItemNames) < -1 || NameTaken(db, read, name))
             continue;
+        read.insert(FoldText(name));
         const QString fOwner = ds->AsString(QStringLiteral("FK_Table_Owner"));
         const QString fName = ds->AsString(QStringLiteral("FK_Table"));
         const QString pOwner = ds->AsString(QStringLiteral("PK_Table_Owner"));

@@ -3,7 +3,10 @@
 // be part of a common subsequence, so the script stays minimal), and finds a
 // shortest edit script of what is left with the linear-space O(ND) search:
 // forward and backward searches meet in a middle snake, then both halves
-// are solved the same way. The outcome is one "changed" flag per element;
+// are solved the same way. Unless the run must be minimal, a search that
+// has gone further than a bound without meeting splits at the point that
+// got furthest instead: the cost stays bounded, and the script may be
+// longer than the shortest. The outcome is one "changed" flag per element;
 // the records are built from the flags at the end.
 #include "compare/diff.h"
 
@@ -18,6 +21,19 @@ namespace {
 // Below this many elements (both sides, after trimming) setting elements
 // aside costs more than it saves.
 constexpr int kReduceMin = 256;
+
+// The edit distance a search of a box may reach before a run that need not
+// be minimal splits it at its furthest point: about the square root of the
+// number of diagonals, and no less than kMinCostBound, so that ordinary
+// texts stay exact.
+constexpr int kMinCostBound = 4096;
+int costBound(int64_t diagonals)
+{
+    int bound = 1;
+    for (; diagonals > 0; diagonals >>= 2)
+        bound <<= 1;
+    return std::max(bound, kMinCostBound);
+}
 
 // Elements present on each side, for setting aside the unmatched ones.
 template <typename T>
@@ -125,7 +141,8 @@ class DiffRun
 {
 public:
     DiffRun(TDiff &owner, const T *s1, const T *s2, int len1, int len2, const char *what)
-        : FOwner(owner), FS1(s1), FS2(s2), FLen1(len1), FLen2(len2), FWhat(what)
+        : FOwner(owner), FS1(s1), FS2(s2), FLen1(len1), FLen2(len2), FWhat(what),
+          FCostBound(owner.Minimal() ? INT_MAX : costBound(int64_t(len1) + len2 + 3))
     {
         Changed1.assign(size_t(len1), 0);
         Changed2.assign(size_t(len2), 0);
@@ -289,6 +306,10 @@ private:
                 return false;
             if (c > limit)
                 throw EDiffError(FWhat);
+            if (c > FCostBound) {
+                furthestPoint(xoff, xlim, yoff, ylim, fmin, fmax, bmin, bmax, xmid, ymid);
+                return true;
+            }
             // Widen the forward range by one diagonal at each end, with a
             // sentinel beyond it, or narrow it where it hits the box.
             if (fmin > dmin)
@@ -336,10 +357,39 @@ private:
         }
     }
 
+    // The split of a search given up: the forward point with the largest
+    // x + y or the backward one with the smallest, whichever has come
+    // further from its corner. Both lie inside the box and off its corners.
+    void furthestPoint(int xoff, int xlim, int yoff, int ylim, int fmin, int fmax, int bmin, int bmax, int &xmid,
+                       int &ymid) const
+    {
+        int64_t fbest = -1, bbest = INT64_MAX;
+        int fx = xoff, fy = yoff, bx = xlim, by = ylim;
+        for (int d = fmax; d >= fmin; d -= 2) {
+            int x = std::min(FDiag[d], xlim), y = x - d;
+            if (y > ylim)
+                x = ylim + d, y = ylim;
+            if (int64_t(x) + y > fbest)
+                fbest = int64_t(x) + y, fx = x, fy = y;
+        }
+        for (int d = bmax; d >= bmin; d -= 2) {
+            int x = std::max(BDiag[d], xoff), y = x - d;
+            if (y < yoff)
+                x = yoff + d, y = yoff;
+            if (int64_t(x) + y < bbest)
+                bbest = int64_t(x) + y, bx = x, by = y;
+        }
+        if (fbest - (int64_t(xoff) + yoff) >= (int64_t(xlim) + ylim) - bbest)
+            xmid = fx, ymid = fy;
+        else
+            xmid = bx, ymid = by;
+    }
+
     TDiff &FOwner;
     const T *FS1, *FS2;
     int FLen1, FLen2;
     const char *FWhat;
+    const int FCostBound;
     bool FStopped = false;
 
     const T *FA = nullptr, *FB = nullptr;

@@ -83,6 +83,12 @@ public:
     void Clear();
 
     void SetOnYield(TYield onYield) { FOnYield = std::move(onYield); }
+    // A minimal run always finds a shortest edit script, at a cost that
+    // grows with the product of the length and the distance. Otherwise (the
+    // default) a search that gets expensive settles for a split point that
+    // may make the script longer; texts that differ little stay exact.
+    void SetMinimal(bool minimal) { fMinimal = minimal; }
+    bool Minimal() const { return fMinimal; }
 
     bool Cancelled() const { return fCancelled; }
     bool Executing() const { return fExecuting; }
@@ -100,6 +106,7 @@ private:
     std::vector<TCompareRec> fCompareList;
     bool fCancelled = false;
     bool fExecuting = false;
+    bool fMinimal = false;
     TDiffStats fDiffStats;
     TYield FOnYield;
 };

@@ -118,6 +118,10 @@ private:
     bool FInTransaction = false;
     std::atomic<bool> FCancelRequested{false};
     WillExecuteHandler FWillExecute;
+    // The thread that runs this connection's statements for TSqlThread,
+    // started with the first of them; it ends with the connection.
+    friend class TSqlThread;
+    std::shared_ptr<class SqlWorker> FWorker;
 };
 
 using ConnectionFactory = std::function<std::unique_ptr<Connection>()>;

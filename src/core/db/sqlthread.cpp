@@ -1,14 +1,75 @@
-// The statement worker.
+// The statement worker: one thread per connection, started with its first
+// statement and ended with the connection.
 #include "db/sqlthread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutex>
-#include <QThread>
+#include <QSemaphore>
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace zemra::db {
+
+// Runs the jobs posted to it one after another on its own thread.
+class SqlWorker
+{
+public:
+    SqlWorker() : FThread([this] { Run(); }) {}
+    ~SqlWorker()
+    {
+        {
+            std::lock_guard<std::mutex> l(FLock);
+            FQuit = true;
+        }
+        FWake.notify_one();
+        FThread.join();
+    }
+    SqlWorker(const SqlWorker &) = delete;
+    SqlWorker &operator=(const SqlWorker &) = delete;
+
+    void Post(std::function<void()> AJob)
+    {
+        {
+            std::lock_guard<std::mutex> l(FLock);
+            FJobs.push_back(std::move(AJob));
+        }
+        FWake.notify_one();
+    }
+
+    // Released once at the end of every job. A caller may take the token of
+    // another caller's job, but only after its own has done everything that
+    // touches the caller; what is left of it touches only this worker.
+    QSemaphore Done;
+
+private:
+    void Run()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> l(FLock);
+                FWake.wait(l, [this] { return FQuit || !FJobs.empty(); });
+                if (FJobs.empty())
+                    return;
+                job = std::move(FJobs.front());
+                FJobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FJobs;
+    bool FQuit = false;
+    std::thread FThread; // last: starts once the rest is built
+};
 
 namespace {
 
@@ -33,21 +94,28 @@ ExecResult TSqlThread::DoSQL(Connection &connection, const SqlCommand &command)
         QMutexLocker l(&runningLock);
         running.append(&connection);
     }
-    std::unique_ptr<QThread> worker(QThread::create([&connection, &command, &result, &error] {
-        QMutexLocker statement(&StatementLock());
-        try {
-            result = connection.Execute(command);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
+    if (!connection.FWorker)
+        connection.FWorker = std::make_shared<SqlWorker>();
+    SqlWorker &worker = *connection.FWorker;
     // Without an application there is no event loop to keep alive: just wait.
-    if (QCoreApplication::instance() && !worker->isFinished())
+    const bool withLoop = QCoreApplication::instance() != nullptr;
+    QEventLoop loop;
+    worker.Post([&connection, &command, &result, &error, &loop, &worker, withLoop] {
+        {
+            QMutexLocker statement(&StatementLock());
+            try {
+                result = connection.Execute(command);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        if (withLoop)
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        worker.Done.release();
+    });
+    if (withLoop)
         loop.exec();
-    worker->wait();
+    worker.Done.acquire();
     {
         QMutexLocker l(&runningLock);
         running.removeOne(&connection);

@@ -1,5 +1,6 @@
-// Runs a statement on a worker thread while the calling thread keeps
-// processing its events, one statement at a time in the whole process.
+// Runs a statement on its connection's worker thread while the calling
+// thread keeps processing its events, one statement at a time in the whole
+// process.
 #pragma once
 
 #include "db/connection.h"

@@ -253,6 +253,22 @@ struct CatalogFixture::Served
     CatalogFixture F;
     QList<Entry> Entries;
     QHash<size_t, QList<int>> ByHash;
+    // The foreign keys by the folded owner and name of the table they refer
+    // to and of their own table, in order: a search of all keys per table
+    // would make a large fixture's answers quadratic.
+    QHash<QString, QList<int>> KeysByRefTable, KeysByTable;
+
+    static QString TableKey(const QString &ASchema, const QString &AName)
+    {
+        return FoldText(ASchema) + QChar(0) + FoldText(AName);
+    }
+    void IndexForeignKeys()
+    {
+        for (int i = 0; i < F.ForeignKeys.size(); ++i) {
+            KeysByRefTable[TableKey(F.ForeignKeys[i].RefSchema, F.ForeignKeys[i].RefTable)] << i;
+            KeysByTable[TableKey(F.ForeignKeys[i].Schema, F.ForeignKeys[i].Table)] << i;
+        }
+    }
 
     void Add(std::function<QString()> AText, Answer AReply)
     {
@@ -515,13 +531,12 @@ struct CatalogFixture::Served
             r << k.RefSchema << k.Schema << bit(k.DeleteCascade) << bit(k.UpdateCascade);
             rows << r;
         };
-        for (const FixForeignKey &k : F.ForeignKeys)
-            if (SameText(k.RefTable, T.Name) && SameText(k.RefSchema, T.Schema))
-                add(k);
-        for (const FixForeignKey &k : F.ForeignKeys)
-            if (SameText(k.Table, T.Name) && SameText(k.Schema, T.Schema)
-                && !(SameText(k.RefTable, T.Name) && SameText(k.RefSchema, T.Schema)))
-                add(k);
+        const QString table = TableKey(T.Schema, T.Name);
+        for (int i : KeysByRefTable.value(table))
+            add(F.ForeignKeys[i]);
+        for (int i : KeysByTable.value(table))
+            if (TableKey(F.ForeignKeys[i].RefSchema, F.ForeignKeys[i].RefTable) != table)
+                add(F.ForeignKeys[i]);
         QStringList names = fields("PK_Table,FK_Table,Constraint,status");
         for (const char *side : {"cKeyCol", "cRefCol"})
             for (int j = 1; j <= kMaxKeyColumns; ++j)
@@ -535,6 +550,7 @@ std::shared_ptr<const CatalogFixture::Served> CatalogFixture::Build() const
 {
     auto s = std::make_shared<Served>();
     s->F = *this;
+    s->IndexForeignKeys();
     const Served *self = s.get();
     using catalog::ReaderOf;
     auto none = [](const db::SqlCommand &, db::ExecResult &) { return true; };
