@@ -47,7 +47,9 @@ TProgress::TProgress(QWidget *parent) : QDialog(parent)
 
     auto *grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
-    grid->addWidget(caption(QStringLiteral("Done:"), this), 0, 0);
+    QLabel *done = caption(QStringLiteral("Done:"), this);
+    done->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(done, 0, 0);
     auto *gaugeRow = new QHBoxLayout;
     Gauge = new QProgressBar(this);
     Gauge->setObjectName(QStringLiteral("Gauge"));
