@@ -120,6 +120,9 @@ ExecResult TSqlThread::DoSQL(Connection &connection, const SqlCommand &command)
         QMutexLocker l(&runningLock);
         running.removeOne(&connection);
     }
+    // A stop that came after the statement had ended, while the loop was
+    // still running, must not cancel the connection's next statement.
+    connection.ResetCancel();
     if (error)
         std::rethrow_exception(error);
     return result;
