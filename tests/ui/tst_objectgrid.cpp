@@ -108,6 +108,7 @@ private slots:
     void popupFollowsLevel();
     void bandHeaderClick_data();
     void bandHeaderClick();
+    void severalRowsOnlyOnTop();
 
 private:
     void loadExamples();
@@ -687,6 +688,25 @@ void TestObjectGrid::bandHeaderClick()
     QCOMPARE(w->grid()->focusedColumn(), expected);
     QCOMPARE(w->focusedDatabase(), database);
     QCOMPARE(w->grid()->selectedPositions(), std::vector<int>{customer});
+}
+
+void TestObjectGrid::severalRowsOnlyOnTop()
+{
+    loadExamples();
+    TZemra_GridModel &m = model();
+    TZemra_ObjectGrid *g = w->grid();
+    const int customer = m.positionOf(m.index(topRowOf(m, "Customer"), 0));
+    const int orders = m.positionOf(m.index(topRowOf(m, "Orders"), 0));
+    const std::vector<int> columns = m.childPositions(customer);
+    g->focusPosition(columns[0], false);
+    // Detail rows leave a selection of several rows.
+    g->selectPositions({customer, columns[0], orders, columns[1]});
+    QCOMPARE(g->selectedPositions(), (std::vector<int>{customer, orders}));
+    // Only detail rows: the focused one stays.
+    g->selectPositions({columns[0], columns[1]});
+    QCOMPARE(g->selectedPositions(), std::vector<int>{columns[0]});
+    g->selectPositions({columns[1]});
+    QCOMPARE(g->selectedPositions(), std::vector<int>{columns[1]});
 }
 
 QTEST_MAIN(TestObjectGrid)

@@ -198,6 +198,8 @@ TZemra_ObjectGrid::TZemra_ObjectGrid(QWidget *parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TZemra_ObjectGrid::onCurrentChanged);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TZemra_ObjectGrid::keepSelectionOnTopLevel);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TZemra_ObjectGrid::rowsSelectionChanged);
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, &TZemra_ObjectGrid::applyColumns);
     connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, &TZemra_ObjectGrid::updateFilterStrip);
@@ -440,6 +442,36 @@ void TZemra_ObjectGrid::selectPositions(const std::vector<int> &positions)
             s.select(i, i.siblingAtColumn(m_model->columnCount() - 1));
     }
     m_view->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect);
+}
+
+void TZemra_ObjectGrid::keepSelectionOnTopLevel()
+{
+    if (m_syncing)
+        return;
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows(0);
+    if (rows.size() < 2)
+        return;
+    // Several rows at once only on the top level: detail rows drop out of a
+    // selection of more than one row, and when only detail rows were
+    // selected the focused one stays.
+    QItemSelection drop;
+    int kept = 0;
+    for (const QModelIndex &i : rows) {
+        if (m_model->levelOf(i) == 1)
+            ++kept;
+        else
+            drop.select(i, i.siblingAtColumn(m_model->columnCount() - 1));
+    }
+    if (drop.isEmpty())
+        return;
+    m_syncing = true;
+    if (kept > 0) {
+        m_view->selectionModel()->select(drop, QItemSelectionModel::Deselect);
+    } else {
+        const QModelIndex current = focusedIndex();
+        m_view->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_syncing = false;
 }
 
 void TZemra_ObjectGrid::setTopLevelExpanded(bool expanded)

@@ -119,6 +119,7 @@ private:
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onSectionClicked(int column);
     void updateFilterStrip();
+    void keepSelectionOnTopLevel();
 
     std::unique_ptr<TZemra_GridModel> m_model;
     std::unique_ptr<TZemra_GridDelegate> m_delegate;
