@@ -63,6 +63,7 @@ private slots:
         QTest::newRow("last batch without Go") << "A\r\nGo\r\nB\r\nC" << QStringList{"A", "B\r\nC"};
         QTest::newRow("only Go lines") << "Go\r\n  GO  \r\ngo" << QStringList{};
         QTest::newRow("empty script") << "" << QStringList{};
+        QTest::newRow("blank line between Go lines") << "A\r\nGo\r\n \t \r\nGo\r\nB" << QStringList{"A", "B"};
         QTest::newRow("lower-case go ends a batch") << "A\ngo\nB\n" << QStringList{"A", "B"};
         QTest::newRow("Go with a comment is sent") << "A\r\nGo -- end\r\nB" << QStringList{"A\r\nGo -- end\r\nB"};
         QTest::newRow("Go inside a word is not a separator") << "A\r\nGoTo x\r\nGo" << QStringList{"A\r\nGoTo x"};

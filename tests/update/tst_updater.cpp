@@ -181,7 +181,9 @@ private slots:
     void wholeRun();
     void exclusiveOpenFails();
     void serverErrorRollsBack();
+    void passedErrorThatEndedTheTransaction_data();
     void passedErrorThatEndedTheTransaction();
+    void failedCommitRollsBack();
     void failureInPhase_data();
     void failureInPhase();
     void commandLinesInTexts_data();
@@ -295,23 +297,41 @@ void TestUpdater::serverErrorRollsBack()
 
 // An error the update lets pass (completing a table) after which the server
 // has no transaction open: nothing more is sent and nothing is committed.
+// Only a clear 0 says so; an answer without a count leaves the update going.
+void TestUpdater::passedErrorThatEndedTheTransaction_data()
+{
+    QTest::addColumn<QList<QVariantList>>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("0") << QList<QVariantList>{{0}} << true;
+    QTest::newRow("NULL") << QList<QVariantList>{{QVariant()}} << false;
+    QTest::newRow("no row") << QList<QVariantList>{} << false;
+    QTest::newRow("1") << QList<QVariantList>{{1}} << false;
+}
+
 void TestUpdater::passedErrorThatEndedTheTransaction()
 {
+    QFETCH(QList<QVariantList>, answer);
+    QFETCH(bool, ends);
     FakeServer server;
     ServerBasics(server);
     server.OnContains("IX_Qty ON").Fails("Transaction (Process ID 52) was deadlocked.");
-    server.OnContains("Select TranCount = @@TRANCOUNT").Returns("TranCount", {{0}});
+    server.OnContains("Select TranCount = @@TRANCOUNT").Returns("TranCount", answer);
     Trees t;
     QStringList shown;
+    QString raised;
     try {
-        Update(*t.Base, *t.Current, {[&](const QString &m) { shown << m; }});
-        QFAIL("no error");
+        QVERIFY(Update(*t.Base, *t.Current, {[&](const QString &m) { shown << m; }}));
     } catch (const EZemra_Error &e) {
-        QCOMPARE(e.Message(), Zemra_TransactionEnded + QStringLiteral(" Transaction (Process ID 52) was deadlocked."));
+        raised = e.Message();
     }
     QCOMPARE(shown, QStringList({QStringLiteral("Transaction (Process ID 52) was deadlocked.")}));
     const QStringList trace = server.Trace();
-    QVERIFY(!trace.contains(QStringLiteral("commit")));
+    QCOMPARE(trace.contains(QStringLiteral("commit")), !ends);
+    if (!ends) {
+        QCOMPARE(raised, QString());
+        return;
+    }
+    QCOMPARE(raised, Zemra_TransactionEnded + QStringLiteral(" Transaction (Process ID 52) was deadlocked."));
     const QStringList sent = server.Statements();
     const int asked = int(sent.indexOf(QStringLiteral("Select TranCount = @@TRANCOUNT")));
     QVERIFY(asked > 0);
@@ -320,6 +340,26 @@ void TestUpdater::passedErrorThatEndedTheTransaction()
     for (int i = asked + 1; i < sent.size(); ++i)
         QVERIFY2(!sent[i].contains(QStringLiteral("CREATE")) && !sent[i].contains(QStringLiteral("ALTER")),
                  qPrintable(sent[i]));
+}
+
+// A commit the server refuses: the update fails with the server's error and
+// a rollback follows the commit.
+void TestUpdater::failedCommitRollsBack()
+{
+    FakeServer server;
+    ServerBasics(server);
+    server.FailCommit(QStringLiteral("The transaction log for database 'Shop' is full."));
+    Trees t;
+    QString raised;
+    try {
+        Update(*t.Base, *t.Current);
+    } catch (const zemra::db::EDbError &e) {
+        raised = e.Message();
+    }
+    QCOMPARE(raised, QStringLiteral("The transaction log for database 'Shop' is full."));
+    const QStringList trace = server.Trace();
+    QCOMPARE(trace.mid(trace.size() - 3), QStringList({"commit", "rollback", "close"}));
+    QCOMPARE(trace.count(QStringLiteral("commit")), 1);
 }
 
 // A failure in any phase before the commit: everything is rolled back, no

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace zemra::model;
 using namespace zemra::viewer::test;
 
@@ -57,9 +59,23 @@ void TestEquality::procedureTexts()
     TZemra_Procedure *pa = AddProcedure(a.get(), QStringLiteral("P"), base);
     TZemra_Procedure *pb = AddProcedure(b.get(), QStringLiteral("p"), current);
     QCOMPARE(pb->IsEqualTo(pa), equal);
-    // A flag that differs makes any two procedures differ.
-    pb->SetIsUser(Zemra_True);
-    QVERIFY(!pb->IsEqualTo(pa));
+
+    // Another schema, or any one flag that differs, makes two procedures
+    // with the same text differ.
+    const std::function<void(TZemra_Procedure *, bool)> changes[] = {
+        [](TZemra_Procedure *p, bool on) { p->SetSchema(on ? QStringLiteral("sales") : QStringLiteral("dbo")); },
+        [](TZemra_Procedure *p, bool on) { p->SetIsUser(on ? Zemra_True : Zemra_False); },
+        [](TZemra_Procedure *p, bool on) { p->SetIsFactory(on ? Zemra_False : Zemra_True); },
+        [](TZemra_Procedure *p, bool on) { p->SetWithData(on ? Zemra_True : Zemra_False); },
+    };
+    pb->SetSQL_Create(base);
+    for (const auto &change : changes) {
+        change(pb, true);
+        QVERIFY(!pb->IsEqualTo(pa));
+        QVERIFY(!pa->IsEqualTo(pb));
+        change(pb, false);
+        QVERIFY(pb->IsEqualTo(pa));
+    }
 }
 
 void TestEquality::tables_data()
@@ -109,6 +125,14 @@ void TestEquality::userDefinedTypes()
     tb->SetAllowNull(false);
     QVERIFY(!tb->IsEqualTo(ta));
     tb->SetAllowNull(true);
+    // decimal(10,2) against decimal(10,4)
+    ta->SetDataType(s_dt_Decimal);
+    tb->SetDataType(s_dt_Decimal);
+    ta->SetDataScale(2);
+    tb->SetDataScale(4);
+    QVERIFY(!tb->IsEqualTo(ta));
+    tb->SetDataScale(2);
+    QVERIFY(tb->IsEqualTo(ta));
 
     // A bound default must be equal on both sides; none on one side differs.
     auto addDefault = [](TZemra_SQLServer *db, const QString &sql) {

@@ -1,6 +1,6 @@
-// The text part of equality: the shortcut that answers "same texts" for
-// columns and primary keys without generating them must agree with
-// comparing the generated texts, on many generated pairs.
+// The text part of equality for columns and primary keys: pairs that differ
+// in one value against the state a reader expects, and the shortcut that
+// answers "same texts" without generating them on many generated pairs.
 #include "model/equality.h"
 #include "support/trees.h"
 
@@ -145,9 +145,41 @@ TZemra_PrimaryKey *BuildKey(TZemra_BaseItem *ADb, const KeySpec &s)
     return r;
 }
 
-bool SlowSame(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+// Identical inputs give the texts to the letter.
+bool LetterSame(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
-    return IsSameSQLs(A->SQL_Create(), B->SQL_Create()) && IsSameSQLs(A->SQL_AfterCreate(), B->SQL_AfterCreate());
+    return A->SQL_Create() == B->SQL_Create() && A->SQL_AfterCreate() == B->SQL_AfterCreate();
+}
+
+// One value of a column description, named as in the tables below.
+void SetColumnValue(ColumnSpec &s, const QString &AField, const QString &AValue)
+{
+    if (AField == u"Table") s.Table = AValue;
+    else if (AField == u"TableSchema") s.TableSchema = AValue;
+    else if (AField == u"Name") s.Name = AValue;
+    else if (AField == u"Formula") s.Formula = AValue;
+    else if (AField == u"Collation") s.Collation = AValue;
+    else if (AField == u"UDType") s.UDType = AValue;
+    else if (AField == u"Rule") s.Rule = AValue;
+    else if (AField == u"Default") s.Default = AValue;
+    else if (AField == u"Type") s.Type = AValue == u"bigint" ? s_dt_BigInt : AValue == u"nvarchar" ? s_dt_nVarChar : s_dt_Int;
+    else if (AField == u"Len") s.Len = AValue.toInt();
+    else if (AField == u"Seed") { s.Seed = AValue.toInt(); s.Increment = 1; }
+    else if (AField == u"Nullable") s.Nullable = AValue == u"yes";
+    else if (AField == u"RowGuid") s.RowGuid = AValue == u"yes";
+    else QFAIL(qPrintable(AField));
+}
+
+void SetKeyValue(KeySpec &s, const QString &AField, const QString &AValue)
+{
+    if (AField == u"Table") s.Table = AValue;
+    else if (AField == u"Name") s.Name = AValue;
+    else if (AField == u"Desc") s.Desc = AValue;
+    else if (AField == u"AfterCreate") s.AfterCreate = AValue;
+    else if (AField == u"Columns") s.Columns = AValue.split(u',');
+    else if (AField == u"Clustered") s.Clustered = AValue == u"yes";
+    else if (AField == u"FillFact") s.FillFact = AValue.toInt();
+    else QFAIL(qPrintable(AField));
 }
 
 QByteArray Texts(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
@@ -164,12 +196,125 @@ class TestSqlTexts : public QObject
 {
     Q_OBJECT
 private slots:
+    void columnPairs_data();
+    void columnPairs();
+    void primaryKeyPairs_data();
+    void primaryKeyPairs();
     void shortcutAgreesWithTexts_data();
     void shortcutAgreesWithTexts();
     void primaryKeyShortcutAgreesWithTexts_data() { shortcutAgreesWithTexts_data(); }
     void primaryKeyShortcutAgreesWithTexts();
     void tablesAndProcedures();
 };
+
+// Two columns that differ in one value (or in none): letter case and line
+// ends are forgiven, blanks and every other value are not.
+void TestSqlTexts::columnPairs_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("nothing differs") << "Name" << "Col1" << "Col1" << true;
+    QTest::newRow("name case") << "Name" << "Col1" << "COL1" << true;
+    QTest::newRow("name with a blank") << "Name" << "Col1" << "Col 1" << false;
+    QTest::newRow("table name case") << "Table" << "T" << "t" << true;
+    QTest::newRow("other table") << "Table" << "T" << "T x" << false;
+    QTest::newRow("table schema case") << "TableSchema" << "dbo" << "DBO" << true;
+    QTest::newRow("other table schema") << "TableSchema" << "dbo" << "Sales" << false;
+    QTest::newRow("formula case") << "Formula" << "([a]+[b])" << "([A]+[B])" << true;
+    QTest::newRow("formula blanks") << "Formula" << "([a]+[b])" << "([a] + [b])" << false;
+    QTest::newRow("formula LF for CR LF") << "Formula" << "([a]\r\n+[b])" << "([a]\n+[b])" << true;
+    QTest::newRow("formula CR for CR LF") << "Formula" << "([a]\r\n+[b])" << "([a]\r+[b])" << true;
+    QTest::newRow("formula line break added") << "Formula" << "([a]+[b])" << "([a]\r\n+[b])" << false;
+    QTest::newRow("collation case") << "Collation" << "Latin1_General_CI_AS" << "latin1_general_ci_as" << true;
+    QTest::newRow("collation trailing blank") << "Collation" << "Latin1_General_CI_AS" << "Latin1_General_CI_AS "
+                                              << false;
+    QTest::newRow("no collation") << "Collation" << "Latin1_General_CI_AS" << "" << false;
+    QTest::newRow("user type case") << "UDType" << "Money2" << "MONEY2" << true;
+    QTest::newRow("other user type") << "UDType" << "Money2" << "Money 2" << false;
+    QTest::newRow("own type for user type") << "UDType" << "Money2" << "" << false;
+    QTest::newRow("rule case") << "Rule" << "R1" << "r1" << true;
+    QTest::newRow("other rule") << "Rule" << "R1" << "R 1" << false;
+    QTest::newRow("no rule") << "Rule" << "R1" << "" << false;
+    QTest::newRow("default case") << "Default" << "R1" << "r1" << true;
+    QTest::newRow("other default") << "Default" << "R1" << "R]1" << false;
+    QTest::newRow("other type") << "Type" << "int" << "bigint" << false;
+    QTest::newRow("other length") << "Len" << "4" << "100" << false;
+    QTest::newRow("identity") << "Seed" << "0" << "1" << false;
+    QTest::newRow("nullability") << "Nullable" << "yes" << "no" << false;
+    QTest::newRow("row guid") << "RowGuid" << "no" << "yes" << false;
+}
+
+void TestSqlTexts::columnPairs()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, base);
+    QFETCH(QString, current);
+    QFETCH(bool, same);
+    ColumnSpec a;
+    a.Table = QStringLiteral("T");
+    a.TableSchema = QStringLiteral("dbo");
+    a.Name = QStringLiteral("Col1");
+    a.RuleSchema = a.DefaultSchema = QStringLiteral("dbo");
+    if (field == u"Len" || field == u"Collation")
+        a.Type = s_dt_nVarChar;
+    ColumnSpec b = a;
+    SetColumnValue(a, field, base);
+    SetColumnValue(b, field, current);
+    auto dbA = NewDatabase(QStringLiteral("A"));
+    auto dbB = NewDatabase(QStringLiteral("B"));
+    const TZemra_Column *ca = Build(dbA.get(), a);
+    const TZemra_Column *cb = Build(dbB.get(), b);
+    QVERIFY2(SameSQLTexts(ca, cb) == same, Texts(ca, cb).constData());
+    QCOMPARE(SameSQLTexts(cb, ca), same);
+    QCOMPARE(IdenticalTextInputs(ca, cb), base == current);
+}
+
+void TestSqlTexts::primaryKeyPairs_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("nothing differs") << "Name" << "PK_T" << "PK_T" << true;
+    QTest::newRow("name case") << "Name" << "PK_T" << "pk_t" << true;
+    QTest::newRow("other name") << "Name" << "PK_T" << "PK T" << false;
+    QTest::newRow("table case") << "Table" << "T" << "t" << true;
+    QTest::newRow("column case") << "Columns" << "Col1,Col2" << "COL1,col2" << true;
+    QTest::newRow("columns in another order") << "Columns" << "Col1,Col2" << "Col2,Col1" << false;
+    QTest::newRow("one column less") << "Columns" << "Col1,Col2" << "Col1" << false;
+    QTest::newRow("descending column") << "Desc" << "0" << "1" << false;
+    QTest::newRow("clustering") << "Clustered" << "yes" << "no" << false;
+    QTest::newRow("fill factor") << "FillFact" << "0" << "80" << false;
+    QTest::newRow("after-create case") << "AfterCreate" << "Exec sp_x" << "EXEC SP_X" << true;
+    QTest::newRow("after-create final line end") << "AfterCreate" << "Exec sp_x" << "Exec sp_x\r\n" << true;
+    QTest::newRow("after-create blanks") << "AfterCreate" << "Exec sp_x" << "Exec  sp_x" << false;
+    QTest::newRow("no after-create") << "AfterCreate" << "Exec sp_x" << "" << false;
+}
+
+void TestSqlTexts::primaryKeyPairs()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, base);
+    QFETCH(QString, current);
+    QFETCH(bool, same);
+    KeySpec a;
+    a.Table = QStringLiteral("T");
+    a.TableSchema = QStringLiteral("dbo");
+    a.Name = QStringLiteral("PK_T");
+    a.Columns = QStringList{QStringLiteral("Col1"), QStringLiteral("Col2")};
+    KeySpec b = a;
+    SetKeyValue(a, field, base);
+    SetKeyValue(b, field, current);
+    auto dbA = NewDatabase(QStringLiteral("A"));
+    auto dbB = NewDatabase(QStringLiteral("B"));
+    const TZemra_PrimaryKey *ka = BuildKey(dbA.get(), a);
+    const TZemra_PrimaryKey *kb = BuildKey(dbB.get(), b);
+    QVERIFY2(SameSQLTexts(ka, kb) == same, Texts(ka, kb).constData());
+    QCOMPARE(SameSQLTexts(kb, ka), same);
+    QCOMPARE(IdenticalTextInputs(ka, kb), base == current);
+}
 
 void TestSqlTexts::shortcutAgreesWithTexts_data()
 {
@@ -197,11 +342,10 @@ void TestSqlTexts::shortcutAgreesWithTexts()
         auto dbB = NewDatabase(QStringLiteral("B"));
         const TZemra_Column *ca = Build(dbA.get(), a);
         const TZemra_Column *cb = Build(dbB.get(), b);
-        const bool slow = SlowSame(ca, cb);
         const bool fast = IdenticalTextInputs(ca, cb);
-        QVERIFY2(!fast || slow, Texts(ca, cb).constData());
+        QVERIFY2(!fast || LetterSame(ca, cb), Texts(ca, cb).constData());
         QCOMPARE(IdenticalTextInputs(cb, ca), fast);
-        QCOMPARE(SameSQLTexts(ca, cb), slow);
+        const bool slow = SameSQLTexts(ca, cb);
         QCOMPARE(SameSQLTexts(cb, ca), slow);
         shortcut += fast;
         forgiven += !fast && slow;
@@ -230,11 +374,10 @@ void TestSqlTexts::primaryKeyShortcutAgreesWithTexts()
         auto dbB = NewDatabase(QStringLiteral("B"));
         const TZemra_PrimaryKey *ka = BuildKey(dbA.get(), a);
         const TZemra_PrimaryKey *kb = BuildKey(dbB.get(), b);
-        const bool slow = SlowSame(ka, kb);
         const bool fast = IdenticalTextInputs(ka, kb);
-        QVERIFY2(!fast || slow, Texts(ka, kb).constData());
+        QVERIFY2(!fast || LetterSame(ka, kb), Texts(ka, kb).constData());
         QCOMPARE(IdenticalTextInputs(kb, ka), fast);
-        QCOMPARE(SameSQLTexts(ka, kb), slow);
+        const bool slow = SameSQLTexts(ka, kb);
         QCOMPARE(SameSQLTexts(kb, ka), slow);
         shortcut += fast;
         forgiven += !fast && slow;

@@ -65,15 +65,16 @@ void TestViewer::loadMarksEveryRow()
     TZemra_Table *tb = AddTable(b.get(), QStringLiteral("ORDERS"), {QStringLiteral("ID"), QStringLiteral("Qty")},
                                 QStringLiteral("PK_Orders"));
     AddIndex(tb, QStringLiteral("ix_qty"));
-    AddProcedure(b.get(), QStringLiteral("p1"), QStringLiteral("SELECT 1\r\n"));
+    AddProcedure(b.get(), QStringLiteral("p1"), QStringLiteral("SELECT 1\r\n"))->SetSchema(QStringLiteral("DBO"));
     AddProcedure(b.get(), QStringLiteral("P2"), QStringLiteral("select 3"));
-    AddProcedure(b.get(), QStringLiteral("New"), QStringLiteral("select 4"));
+    TZemra_BaseItem *onlyCurrent = AddProcedure(b.get(), QStringLiteral("New"), QStringLiteral("select 4"));
     TZemra_BaseItem *orders = tb;
 
     TZemra_ViewerInfo v;
     loadBoth(v, std::move(a), std::move(b));
     // Groups without members (defaults, rules, types, default constraints,
-    // checks) have no rows; names differing in letter case share a row.
+    // checks) have no rows; names and owners differing in letter case share
+    // a row.
     QCOMPARE(RowsText(v), QStringLiteral("1 0 5 1 Table dbo Orders 0 2\n"
                                          "2 1 2 2 Columns dbo Columns[] 0 2\n"
                                          "3 2 0 3 Column - Id 0 2\n"
@@ -97,6 +98,9 @@ void TestViewer::loadMarksEveryRow()
     const int added = RowOf(v, QStringLiteral("New"), 1);
     QVERIFY(field(v, added, 0, iiObject).isNull());
     QCOMPARE(field(v, added, 1, iiIsFactory), QVariant(QStringLiteral("True")));
+    // A flag edit of an object only the current tree has keeps it added.
+    ChangeValueOf(onlyCurrent, iiIsUser, QStringLiteral("True"));
+    QCOMPARE(Zemra_EqualityDesc(field(v, added, 1, iiEquality).toInt()), QStringLiteral("Added To Base"));
 
     // The tables below the master show one level each, from the same rows.
     QCOMPARE(v.DataSetsCount(), 3);

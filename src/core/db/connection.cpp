@@ -96,7 +96,17 @@ void Connection::CommitTrans()
     if (!FConnected || !FInTransaction)
         throw EDbError(QStringLiteral("No transaction is active."));
     FInTransaction = false;
-    DoCommitTrans();
+    try {
+        DoCommitTrans();
+    } catch (...) {
+        // What the failed commit left open is taken back; the commit's
+        // error is the one reported.
+        try {
+            DoRollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void Connection::RollbackTrans()

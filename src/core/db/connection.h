@@ -77,6 +77,7 @@ public:
 
     // Open the connection when needed. Nested transactions raise EDbError.
     void BeginTrans();
+    // A commit that fails is followed by a rollback; the commit's error is raised.
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const { return FInTransaction; }

@@ -25,6 +25,7 @@ public:
     QString failAtMessage;
     int failAtNative = 0;
     QString failOpen;
+    QString failCommit;
     int otherSessions = 0;
     int releases = 0;
     int nextId = 1;
@@ -233,6 +234,12 @@ void FakeServer::FailOpen(const QString &message)
     FState->failOpen = message;
 }
 
+void FakeServer::FailCommit(const QString &message)
+{
+    QMutexLocker l(&FState->lock);
+    FState->failCommit = message;
+}
+
 void FakeServer::SetOtherSessions(int count)
 {
     QMutexLocker l(&FState->lock);
@@ -367,6 +374,13 @@ void FakeConnection::DoBeginTrans()
 void FakeConnection::DoCommitTrans()
 {
     FState->Record({FakeEvent::Commit, {}, {}, true, {}, FId});
+    QString failure;
+    {
+        QMutexLocker l(&FState->lock);
+        failure = FState->failCommit;
+    }
+    if (!failure.isEmpty())
+        throw EDbError(failure, QStringLiteral("25000"));
 }
 
 void FakeConnection::DoRollbackTrans()

@@ -99,6 +99,8 @@ public:
     void FailAt(int n, const QString &message, int nativeError = 50000);
     // Every open fails with the message; an empty one ends that.
     void FailOpen(const QString &message);
+    // Every commit fails with the message; an empty one ends that.
+    void FailCommit(const QString &message);
     // Sessions of others on the database, seen by an exclusive open.
     void SetOtherSessions(int count);
     // Lets one held statement go on.

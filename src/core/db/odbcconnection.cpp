@@ -487,8 +487,9 @@ void OdbcConnection::DoCommitTrans()
     const auto dbc = static_cast<SQLHDBC>(FDbc);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
     if (!SQL_SUCCEEDED(rc)) {
+        // Auto-commit stays off: switching it on would commit what is still
+        // open. The rollback that follows a failed commit switches it on.
         Diagnostics d = ReadDiagnostics(SQL_HANDLE_DBC, dbc);
-        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
         throw EDbError(d.errors.isEmpty() ? QStringLiteral("Can not commit the transaction.")
                                           : d.errors.join(QStringLiteral("\r\n")),
                        d.firstState, d.firstNative);
