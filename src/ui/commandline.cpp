@@ -10,10 +10,15 @@ static bool isLogFileArgument(const QString &arg)
     return arg.startsWith(QLatin1String("f:"), Qt::CaseInsensitive);
 }
 
+bool IsProjectFile(const TZemra_Source &source)
+{
+    return !source.isDatabase && source.text.endsWith(QLatin1String(".zmxproj"), Qt::CaseInsensitive);
+}
+
 QString TZemra_CommandLine::HelpText()
 {
     return QStringLiteral(
-        "Usage: zemra [QRV] [f:LOGFILE] [SOURCE...]\n"
+        "Usage: zemra [QRV] [f:LOGFILE] [SOURCE...|PROJECT.zmxproj]\n"
         "       zemra --screenshot FILE.png [--size WxH] [--focus OWNER.NAME] SOURCE...\n"
         "\n"
         "Opens the database updater window and loads the sources in order: the\n"
@@ -21,6 +26,8 @@ QString TZemra_CommandLine::HelpText()
         "\n"
         "  SOURCE               a snapshot file (.zmx), or --db CONNECTION-STRING\n"
         "                       for a database read from its server\n"
+        "  PROJECT.zmxproj      a comparison project: its sources, filter, marks\n"
+        "                       and pin\n"
         "  QRV                  (first argument) developer mode\n"
         "  f:LOGFILE            appends every logged statement to LOGFILE\n"
         "  --screenshot FILE    loads the sources, renders the window offscreen\n"

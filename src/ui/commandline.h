@@ -16,6 +16,9 @@ struct TZemra_Source
     QString text; // file name or connection string
 };
 
+// A comparison project (FILE.zmxproj) among the sources.
+bool IsProjectFile(const TZemra_Source &source);
+
 struct TZemra_CommandLine
 {
     bool developerMode = false;

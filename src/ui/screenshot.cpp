@@ -2,6 +2,7 @@
 #include "ui/screenshot.h"
 
 #include "ui/prompter.h"
+#include "ui/project/projectcommands.h"
 #include "ui/zemra_main.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,9 @@ int TakeScreenshot(TZemra_Main &AWindow, const TZemra_CommandLine &ACommandLine,
     AWindow.show();
     QCoreApplication::processEvents();
     for (const TZemra_Source &s : ACommandLine.sources) {
-        const bool ok = s.isDatabase ? AWindow.loadDatabaseFrom(s.text) : AWindow.loadSnapshotFile(s.text);
+        const bool ok = IsProjectFile(s)                 ? AWindow.projectCommands()->openProject(s.text)
+                        : s.isDatabase ? AWindow.loadDatabaseFrom(s.text)
+                                       : AWindow.loadSnapshotFile(s.text);
         if (!ok) {
             error = errors.isEmpty() ? QStringLiteral("\"%1\" was not loaded.").arg(s.text) : errors.last();
             return 1;

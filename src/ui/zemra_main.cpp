@@ -12,6 +12,7 @@
 #include "ui/grid/objectgrid.h"
 #include "ui/grid/textsearch.h"
 #include "ui/progress/progress.h"
+#include "ui/project/projectcommands.h"
 #include "ui/prompter.h"
 #include "report/htmlreport.h"
 #include "ui/snapshotoptions.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
 #include <QFrame>
@@ -178,6 +180,7 @@ TZemra_Main::TZemra_Main(bool developerMode, QWidget *parent)
 
     Search_Result_P = new TZemra_SearchResult(centralWidget());
     connect(Search_InText_P, &TZemra_SearchPanel::searchRequested, this, &TZemra_Main::runTextSearch);
+    m_project = new TZemra_ProjectCommands(*this);
 }
 
 int TZemra_Main::runTextSearch(const QString &text)
@@ -209,6 +212,8 @@ int TZemra_Main::runTextSearch(const QString &text)
 TZemra_Main::~TZemra_Main()
 {
     m_sqlTimer.stop();
+    delete m_project;
+    m_project = nullptr;
     // The grid reads the viewer's tables; it goes first.
     delete Grid;
     Grid = nullptr;
@@ -1071,6 +1076,11 @@ void TZemra_Main::showEvent(QShowEvent *event)
 
 void TZemra_Main::closeEvent(QCloseEvent *event)
 {
+    // A changed project is offered for saving first.
+    if (m_project && !m_project->maybeSave()) {
+        event->ignore();
+        return;
+    }
     if (m_maximizeOnFirstShow && m_shownOnce) {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zemra"), QStringLiteral("zemra"));
         settings.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());

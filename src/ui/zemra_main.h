@@ -48,6 +48,7 @@ class TZemra_DatabaseCommands;
 class TZemra_MainCommandHost;
 class TZemra_ObjectGrid;
 class TZemra_Prompter;
+class TZemra_ProjectCommands;
 class TZemra_SearchPanel;
 class TZemra_SearchResult;
 class TZemra_SnapshotOptions;
@@ -231,6 +232,9 @@ public:
     // The database commands (create, update, collation, log, scripts).
     TZemra_DatabaseCommands *databaseCommands() const { return m_commands.get(); }
 
+    // The comparison project, differences only and the difference moves.
+    TZemra_ProjectCommands *projectCommands() const { return m_project; }
+
     // Every action of the window, in list order.
     QList<QAction *> ActionList() const { return m_actions; }
 
@@ -253,8 +257,8 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QAction *newAction(const char *name, const QString &category, const QString &caption,
@@ -301,6 +305,7 @@ private:
     int m_operationDepth = 0;
     bool m_stopLogged = false;
     std::vector<std::function<bool()>> m_screenshotGates;
+    TZemra_ProjectCommands *m_project = nullptr;
 
     // Command panel
     QWidget *Key_P = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/grid/objectgrid.h"
 #include "ui/grid/textsearch.h"
 #include "ui/progress/progress.h"
+#include "ui/project/projectcommands.h"
 #include "ui/snapshotoptions.h"
 #include "ui/zemra_main.h"
 
@@ -122,6 +123,8 @@ void TestObjectGrid::init()
     log = {};
     w = std::make_unique<TZemra_Main>();
     w->setPrompter(std::make_unique<test::TRecordingPrompter>(log));
+    // These cases look at every row, the equal ones too.
+    w->projectCommands()->DifferencesOnly_A->setChecked(false);
 }
 
 void TestObjectGrid::cleanup()

@@ -2,6 +2,7 @@
 // and prints the master table with every database's equality state.
 #include "commands.h"
 #include "output.h"
+#include "projectsources.h"
 #include "sources.h"
 
 #include "model/database.h"
@@ -52,17 +53,28 @@ int cmdCompare(const QStringList &args)
     const Command &self = *findCommand(QStringLiteral("compare"));
     bool json = false;
     QList<Source> sources;
+    QString projectFile;
     for (int i = 0; i < args.size(); ++i) {
         Source source;
         QString error;
         if (args[i] == QLatin1String("--json"))
             json = true;
+        else if (args[i] == QLatin1String("--project")) {
+            if (!projectFile.isEmpty() || !TakeValue(args, i, projectFile, error))
+                return usageError(self, error);
+        }
         else if (args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
             return usageError(self, QStringLiteral("unknown option \"%1\"").arg(args[i]));
         else if (TakeSource(args, i, source, error))
             sources << source;
         else
             return usageError(self, error);
+    }
+    if (!projectFile.isEmpty()) {
+        if (!sources.isEmpty())
+            return usageError(self, QStringLiteral("--project takes the place of the sources."));
+        if (QString error; !ProjectSources(projectFile, sources, error))
+            return fail(error);
     }
     if (sources.size() > ViewerInfo_MaxDatabaseCount + 1)
         return usageError(self, QStringLiteral("at most eleven databases: a base and up to ten references."));

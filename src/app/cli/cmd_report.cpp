@@ -1,6 +1,7 @@
 // zemra-cli report: loads up to eleven sources into the viewer (the first as
 // the base) and writes the comparison as one self-contained HTML file.
 #include "commands.h"
+#include "projectsources.h"
 #include "sources.h"
 
 #include "report/htmlreport.h"
@@ -25,7 +26,7 @@ int cmdReport(const QStringList &args)
 {
     const Command &self = *findCommand(QStringLiteral("report"));
     QList<Source> sources;
-    QString out, title;
+    QString out, title, projectFile;
     bool haveTitle = false;
     for (int i = 0; i < args.size(); ++i) {
         Source source;
@@ -39,12 +40,23 @@ int cmdReport(const QStringList &args)
                 return usageError(self);
             title = args[++i];
             haveTitle = true;
+        } else if (args[i] == QLatin1String("--project")) {
+            QString error;
+            if (!projectFile.isEmpty() || !TakeValue(args, i, projectFile, error))
+                return usageError(self);
         } else if ((args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
                    || !TakeSource(args, i, source, error)) {
             return usageError(self);
         } else {
             sources << source;
         }
+    }
+    if (!projectFile.isEmpty()) {
+        QString error;
+        if (!sources.isEmpty())
+            return usageError(self);
+        if (!ProjectSources(projectFile, sources, error))
+            return fail(error);
     }
     if (out.isEmpty() || sources.size() < 2 || sources.size() > viewer::ViewerInfo_MaxDatabaseCount + 1)
         return usageError(self);

@@ -1,6 +1,7 @@
 // zemra: the desktop program.
 #include "catalog/auxiliary.h"
 #include "ui/commandline.h"
+#include "ui/project/projectcommands.h"
 #include "ui/screenshot.h"
 #include "ui/zemra_main.h"
 
@@ -127,7 +128,9 @@ int main(int argc, char **argv)
     // of a failed load have a parent on screen.
     QTimer::singleShot(0, &window, [&window, sources = cmd.sources] {
         for (const TZemra_Source &s : sources) {
-            if (s.isDatabase)
+            if (IsProjectFile(s))
+                window.projectCommands()->openProject(s.text);
+            else if (s.isDatabase)
                 window.loadDatabaseFrom(s.text);
             else
                 window.loadSnapshotFile(s.text);

@@ -136,6 +136,9 @@ QWidget *ComparePanel::createCompareArea()
     auto *barRow = new QHBoxLayout(m_compareBar);
     barRow->setContentsMargins(2, 0, 2, 0);
     barRow->addWidget(m_toolBar);
+    m_changeLabel = new QLabel(m_compareBar);
+    m_changeLabel->setObjectName(QStringLiteral("ChangeCount_C"));
+    barRow->addWidget(m_changeLabel);
     barRow->addStretch();
 
     auto action = [this](const char *name, const QString &text, const QString &tip, int image) {
@@ -155,11 +158,12 @@ QWidget *ComparePanel::createCompareArea()
     m_lineNumberA->setCheckable(true);
     m_lineNumberA->setChecked(true);
     connect(m_lineNumberA, &QAction::triggered, this, [this](bool on) { setLineNumbersVisible(on); });
-    m_previousA = action("PreviousChange_Tb", tr("Previous change"), tr("Previous change (Shift+F7)"), 7);
-    m_previousA->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    // F7 and Shift+F7 belong to the window (the next differing object).
+    m_previousA = action("PreviousChange_Tb", tr("Previous change"), tr("Previous change (Alt+Up)"), 7);
+    m_previousA->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     connect(m_previousA, &QAction::triggered, this, &ComparePanel::PreviousChange);
-    m_nextA = action("NextChange_Tb", tr("Next change"), tr("Next change (F7)"), 8);
-    m_nextA->setShortcut(QKeySequence(Qt::Key_F7));
+    m_nextA = action("NextChange_Tb", tr("Next change"), tr("Next change (Alt+Down)"), 8);
+    m_nextA->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
     connect(m_nextA, &QAction::triggered, this, &ComparePanel::NextChange);
     m_cancelA = action("CancelComparing_Tb", tr("Cancel comparing"), tr("Cancel comparing (Esc)"), 1);
     m_cancelA->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -376,6 +380,7 @@ bool ComparePanel::compareWith(const std::function<bool()> &run)
     m_baseList->setContentWidth(w);
     m_currentList->setContentWidth(w);
     ShowSingleRows();
+    updateChangeLabel();
     return true;
 }
 
@@ -385,6 +390,51 @@ void ComparePanel::Clear()
     m_currentModel->clear();
     m_compare.Clear();
     m_singleLine->clear();
+    updateChangeLabel();
+}
+
+int ComparePanel::changeCount() const
+{
+    int n = 0;
+    int previous = 0;
+    for (int r = 0; r < m_baseModel->rowCount(); ++r) {
+        const int v = m_baseModel->lineValue(r);
+        if (v != 0 && v != previous)
+            ++n;
+        previous = v;
+    }
+    return n;
+}
+
+int ComparePanel::currentChange() const
+{
+    const int focused = m_baseList->focusedRow();
+    if (focused < 0 || focused >= m_baseModel->rowCount() || m_baseModel->lineValue(focused) == 0)
+        return 0;
+    int k = 0;
+    int previous = 0;
+    for (int r = 0; r <= focused; ++r) {
+        const int v = m_baseModel->lineValue(r);
+        if (v != 0 && v != previous)
+            ++k;
+        previous = v;
+    }
+    return k;
+}
+
+QString ComparePanel::changeText() const
+{
+    const int n = changeCount();
+    const int k = currentChange();
+    if (k > 0)
+        return tr("change %1 of %2").arg(k).arg(n);
+    return n == 1 ? tr("1 change") : tr("%1 changes").arg(n);
+}
+
+void ComparePanel::updateChangeLabel()
+{
+    if (m_changeLabel)
+        m_changeLabel->setText(m_baseModel->rowCount() > 0 ? changeText() : QString());
 }
 
 void ComparePanel::setChangeScript(const QStringList &lines)
@@ -401,6 +451,7 @@ void ComparePanel::syncRow(CompareListView *from, CompareListView *to, int row)
     to->setFocusedRow(row);
     m_syncing = false;
     ShowSingleRows();
+    updateChangeLabel();
     Q_UNUSED(from);
 }
 

@@ -97,8 +97,15 @@ public:
     void Clear();
 
     // --- Tool bar -----------------------------------------------------------
+    // Alt+Down and Alt+Up: the first line of the next (previous) change.
     void NextChange();
     void PreviousChange();
+    // The changes: runs of lines with the same difference; the number of the
+    // one holding the focused line (1-based, 0 for none).
+    int changeCount() const;
+    int currentChange() const;
+    // "change k of n", or "n changes" when the focus is on an equal line.
+    QString changeText() const;
     void CancelComparing();
     bool isCondensed() const { return m_condensed; }
     void setCondensed(bool on);
@@ -125,6 +132,7 @@ public:
     CompareListView *scriptList() const { return m_scriptList; }
     LinePairTexts *singleLine() const { return m_singleLine; }
     QToolButton *pinButton() const { return m_pinButton; }
+    QLabel *changeLabel() const { return m_changeLabel; }
     QSplitter *splitter() const { return m_split; }
     QWidget *compareArea() const { return m_compareArea; }
     QWidget *changeScriptArea() const { return m_scriptArea; }
@@ -163,6 +171,7 @@ private:
     void setAreasShown(bool shown);
     void updatePinButton(bool pinned);
     void focusRow(int row);
+    void updateChangeLabel();
 
     viewer::TZemra_ViewerInfo *m_viewer = nullptr;
     FocusSource m_focus;
@@ -188,6 +197,7 @@ private:
     QLabel *m_baseCaption = nullptr;
     QLabel *m_currentCaption = nullptr;
     QLabel *m_scriptCaption = nullptr;
+    QLabel *m_changeLabel = nullptr;
     QWidget *m_scriptBar = nullptr;
     CompareListView *m_baseList = nullptr;
     CompareListView *m_currentList = nullptr;

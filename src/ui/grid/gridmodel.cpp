@@ -443,15 +443,112 @@ void TZemra_GridModel::applyFilter()
 {
     m_root.clear();
     m_root.reserve(m_rootAll.size());
+    m_hiddenEqual = 0;
     const bool any = isFiltered();
-    for (int p : m_rootAll)
-        if (!any || passes(p))
-            m_root.push_back(p);
+    for (int p : m_rootAll) {
+        if (any && !passes(p))
+            continue;
+        if (m_differencesOnly && isEqualEverywhere(p)) {
+            ++m_hiddenEqual;
+            continue;
+        }
+        m_root.push_back(p);
+    }
     // Level-1 rows not shown keep -1 so that no index names them.
     for (int p : m_rootAll)
         m_rowInParent[size_t(p)] = -1;
     for (int i = 0; i < int(m_root.size()); ++i)
         m_rowInParent[size_t(m_root[size_t(i)])] = i;
+}
+
+bool TZemra_GridModel::isEqualEverywhere(int pos) const
+{
+    const RowTable *t = table();
+    const int count = m_viewer ? m_viewer->Databases().Count() : 0;
+    if (!t || count < 2 || pos < 0 || pos >= t->rowCount())
+        return false;
+    for (int d = 1; d < count; ++d) {
+        const int f = m_viewer->RedirectField(d, iiEquality);
+        if (f < 0 || t->isNull(pos, f) || t->intValue(pos, f) != model::e_Equal)
+            return false;
+    }
+    return true;
+}
+
+void TZemra_GridModel::setDifferencesOnly(bool on)
+{
+    if (on == m_differencesOnly)
+        return;
+    if (m_suspended) {
+        m_differencesOnly = on;
+        return;
+    }
+    changeLayout([&] {
+        m_differencesOnly = on;
+        applyFilter();
+    });
+}
+
+std::array<int, 5> TZemra_GridModel::stateCounts(int database) const
+{
+    std::array<int, 5> r{};
+    const RowTable *t = table();
+    const int f = t && m_viewer && database >= 0 && database < m_viewer->Databases().Count()
+                      ? m_viewer->RedirectField(database, iiEquality)
+                      : -1;
+    if (f < 0)
+        return r;
+    for (int p : m_rootAll) {
+        const qint64 s = t->isNull(p, f) ? -1 : t->intValue(p, f);
+        if (s >= 0 && s < 5)
+            ++r[size_t(s)];
+    }
+    return r;
+}
+
+bool TZemra_GridModel::isDifferenceState(int state)
+{
+    return state == model::e_DeletedFromBase || state == model::e_AddedToBase || state == model::e_IsNotEqual;
+}
+
+std::vector<int> TZemra_GridModel::displayOrder() const
+{
+    std::vector<int> order;
+    order.reserve(m_parentPos.size());
+    std::vector<int> stack(m_root.rbegin(), m_root.rend());
+    while (!stack.empty()) {
+        const int p = stack.back();
+        stack.pop_back();
+        order.push_back(p);
+        for (int i = m_childStart[size_t(p) + 1] - 1; i >= m_childStart[size_t(p)]; --i)
+            stack.push_back(m_children[size_t(i)]);
+    }
+    return order;
+}
+
+int TZemra_GridModel::nextDifference(int fromPos, int database, bool forward) const
+{
+    const RowTable *t = table();
+    const int f = !m_suspended && t && m_viewer && database >= 0 && database < m_viewer->Databases().Count()
+                      ? m_viewer->RedirectField(database, iiEquality)
+                      : -1;
+    if (f < 0)
+        return -1;
+    const std::vector<int> order = displayOrder();
+    const int n = int(order.size());
+    int at = -1;
+    if (fromPos >= 0)
+        at = int(std::find(order.begin(), order.end(), fromPos) - order.begin());
+    if (at >= n)
+        at = -1;
+    const int step = forward ? 1 : -1;
+    int i = at < 0 ? (forward ? 0 : n - 1) : at + step;
+    for (; i >= 0 && i < n; i += step) {
+        const int p = order[size_t(i)];
+        if (!t->isNull(p, f) && isDifferenceState(int(t->intValue(p, f))))
+            return p;
+    }
+    return -1;
 }
 
 void TZemra_GridModel::changeLayout(const std::function<void()> &change)

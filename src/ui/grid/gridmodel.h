@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace zemra::model {
@@ -130,6 +131,27 @@ public:
     int shownTopCount() const { return int(m_root.size()); }
     int topCount() const { return int(m_rootAll.size()); }
 
+    // --- Differences only --------------------------------------------------
+    // Hides the level-1 rows whose object is equal in every current
+    // database; has no effect until a current database is loaded.
+    void setDifferencesOnly(bool on);
+    bool differencesOnly() const { return m_differencesOnly; }
+    // A current database is loaded and the row is equal in each one.
+    bool isEqualEverywhere(int pos) const;
+    // Level-1 rows that pass the column filters but are hidden as equal.
+    int hiddenEqualCount() const { return m_hiddenEqual; }
+    // Level-1 rows by their state in a database (index: the state 0 to 4).
+    std::array<int, 5> stateCounts(int database) const;
+    // States that are differences: deleted from, added to, not equal.
+    static bool isDifferenceState(int state);
+    // The next (or previous) row after fromPos in display order (the shown
+    // level-1 rows, each followed by its detail rows, expanded or not)
+    // whose state in the database is a difference; -1 when none.
+    // fromPos -1 starts before the first row (after the last backwards).
+    int nextDifference(int fromPos, int database, bool forward) const;
+    // The shown rows in display order, detail rows included.
+    std::vector<int> displayOrder() const;
+
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
@@ -180,6 +202,8 @@ private:
     std::vector<int> m_rootAll; // level-1 rows in model order
     std::vector<int> m_root;    // those that pass the filter
     std::vector<TZemra_ColumnFilter> m_filters;
+    bool m_differencesOnly = false;
+    int m_hiddenEqual = 0;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

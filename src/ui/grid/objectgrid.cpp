@@ -505,6 +505,14 @@ void TZemra_ObjectGrid::onSectionClicked(int column)
     } else if (m_model->sortColumn() == column) {
         order = m_model->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
+    sortBy(column, order);
+}
+
+void TZemra_ObjectGrid::sortBy(int column, Qt::SortOrder order)
+{
+    const auto &cols = m_model->gridColumns();
+    if (column >= int(cols.size()) || (column >= 0 && !cols[size_t(column)].sortable))
+        column = -1;
     m_model->sort(column, order);
     for (TZemra_GridView *v : {m_view, m_fixed})
         v->bandHeader()->setSortIndicator(column, order);

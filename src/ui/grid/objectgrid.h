@@ -95,6 +95,9 @@ public:
 
     // --- Filter ---------------------------------------------------------
     void showFilterPopup(int column, const QPoint &globalPos);
+    // Sorts by a column (-1 or a column that does not sort: the load order)
+    // and shows it in the headers.
+    void sortBy(int column, Qt::SortOrder order);
     QString filterDescription() const;
     // Columns kept at the left: "Base DB View" and the base's band, or
     // fewer when they would take most of the width.
