@@ -6,6 +6,7 @@
 #include "ui/editor/sqleditor.h"
 #include "ui/grid/gridmodel.h"
 #include "ui/grid/objectgrid.h"
+#include "ui/project/projectcommands.h"
 #include "ui/zemra_main.h"
 
 #include "model/baseitems.h"
@@ -33,6 +34,8 @@ void TestDbCommandsWindow::typeScriptsReachTheGrid()
     TZemra_Main w;
     w.setMaximizeOnFirstShow(false);
     w.setPrompter(std::make_unique<test::TRecordingPrompter>(log));
+    // Two equal trees: every row would be hidden as equal.
+    w.projectCommands()->DifferencesOnly_A->setChecked(false);
     const QString ref = QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-reference.zmx");
     QVERIFY(w.loadSnapshotFile(ref));
     QVERIFY(w.loadSnapshotFile(ref));
