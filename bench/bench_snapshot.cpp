@@ -3,8 +3,10 @@
 // columns, a key, an index, a check and a default each, N/10 procedures of
 // 60 lines and N/10 views of 30 lines, every item with its create text.
 //
-//   bench_snapshot [--runs K] [--keep DIR] [N ...]
-//   (defaults: 5 runs, N = 1000 10000; --keep leaves the files in DIR)
+//   bench_snapshot [--runs K] [--keep DIR] [--compare N] [N ...]
+//   (defaults: 5 runs, N = 1000 10000; --keep leaves the files in DIR;
+//   --compare N: only the comparison of a base and ten references of N
+//   tables in the viewer, against eleven pugixml parses of the same files)
 //
 // Per N and run, in alternating order: pugixml reading the file into a
 // buffer and parsing it, against LoadFromFile; pugixml's parse and UTF-16LE
@@ -18,6 +20,8 @@
 #include "model/snapshot.h"
 #include "model/table.h"
 #include "model/textitems.h"
+#include "viewer/viewerinfo.h"
+#include "viewer/rowtable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +45,7 @@
 #include <vector>
 
 using namespace zemra::model;
+using namespace zemra::viewer;
 
 namespace {
 
@@ -56,7 +61,9 @@ T *adopt(TZemra_BaseItem *AParent, std::unique_ptr<T> AItem)
 // The item's create text stored as a catalog read would store it.
 void storeText(TZemra_BaseItem *AItem) { AItem->SetSQL_Create(AItem->GetSQL_Create()); }
 
-void addTable(TZemra_BaseItem *db, int i)
+// AVariant 0 is the base; a reference changes a column in one table in
+// fifty and leaves out one in a hundred, each reference other ones.
+void addTable(TZemra_BaseItem *db, int i, int AVariant = 0)
 {
     TZemra_Table *t =
         adopt(db, TZemra_BaseItem::Create<TZemra_Table>(QStringLiteral("Table%1").arg(i), QStringLiteral("dbo")));
@@ -64,7 +71,8 @@ void addTable(TZemra_BaseItem *db, int i)
     const int columns = 10 + i % 11;
     for (int c = 0; c < columns; ++c) {
         auto *col = t->Columns()->AddNew<TZemra_Column>(QStringLiteral("Column%1").arg(c));
-        col->SetType(c == 0 ? s_dt_Int : (c % 3 ? s_dt_nVarChar : s_dt_DateTime));
+        const bool changed = AVariant > 0 && (i + AVariant) % 50 == 0 && c == 5;
+        col->SetType(c == 0 ? s_dt_Int : changed ? s_dt_BigInt : (c % 3 ? s_dt_nVarChar : s_dt_DateTime));
         col->SetLen(c == 0 ? 4 : 100);
         col->SetNullable(c != 0);
         storeText(col);
@@ -102,12 +110,16 @@ QString lines(const QString &AHead, int ACount, int ASeed)
     return r;
 }
 
-std::unique_ptr<TZemra_SQLServer> generate(int n)
+std::unique_ptr<TZemra_SQLServer> generate(int n, int AVariant = 0)
 {
     auto db = std::make_unique<TZemra_SQLServer>();
     db->SetName(QStringLiteral("Bench"));
     for (int i = 0; i < n; ++i)
-        addTable(db.get(), i);
+        if (AVariant == 0 || (i + AVariant) % 100 != 7)
+            addTable(db.get(), i, AVariant);
+    if (AVariant > 0)
+        for (int i = 0; i < n / 100; ++i)
+            addTable(db.get(), n * AVariant + i, AVariant);
     for (int i = 0; i < n / 10; ++i) {
         auto *p = adopt(db.get(), TZemra_BaseItem::Create<TZemra_Procedure>(QStringLiteral("spProc%1").arg(i),
                                                                             QStringLiteral("dbo")));
@@ -225,6 +237,72 @@ double dropMs(std::unique_ptr<T> &AOwner)
     return ms(t);
 }
 
+// The eleven files read by pugixml, all documents kept as the trees are.
+double pugiReadAll(const std::vector<QString> &AFiles)
+{
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::unique_ptr<pugi::xml_document>> docs(AFiles.size());
+    for (size_t i = 0; i < AFiles.size(); ++i)
+        pugiRead(AFiles[i], docs[i]);
+    return ms(t);
+}
+
+// The eleven files read and loaded into the viewer, the first as the base;
+// AReadMs: the part spent reading.
+double zemraCompare(const std::vector<QString> &AFiles, double &AReadMs, int &ARows)
+{
+    QElapsedTimer t;
+    t.start();
+    AReadMs = 0;
+    TZemra_ViewerInfo viewer;
+    for (size_t i = 0; i < AFiles.size(); ++i) {
+        std::unique_ptr<TZemra_BaseItem> root;
+        AReadMs += zemraRead(AFiles[i], root);
+        auto *db = dynamic_cast<TZemra_Database *>(root.get());
+        if (!db)
+            std::exit(1);
+        root.release();
+        viewer.AddDatabase(std::unique_ptr<TZemra_Database>(db));
+        if (!(i == 0 ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db)))
+            std::exit(1);
+    }
+    ARows = viewer.DataSets(0)->rowCount();
+    return ms(t);
+}
+
+int compareBench(int n, int runs, const QDir &dir)
+{
+    std::vector<QString> files;
+    for (int v = 0; v <= 10; ++v) {
+        files.push_back(dir.filePath(QStringLiteral("compare%1-%2.zmx").arg(n).arg(v)));
+        generate(n, v)->SaveToFile(files.back());
+    }
+    std::vector<double> pugi, zemra, read, ratio;
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        double p = 0, z = 0, r = 0;
+        if (run % 2) {
+            z = zemraCompare(files, r, rows);
+            p = pugiReadAll(files);
+        } else {
+            p = pugiReadAll(files);
+            z = zemraCompare(files, r, rows);
+        }
+        pugi.push_back(p);
+        zemra.push_back(z);
+        read.push_back(r);
+        ratio.push_back(z / p);
+    }
+    std::printf("compare of a base and 10 references of %d tables (%d rows), medians of %d paired runs:\n", n, rows,
+                runs);
+    std::printf("  eleven pugixml parses %.1f ms; zemra %.1f ms (reading %.1f ms, viewer %.1f ms); ratio %.2f "
+                "(reading %.2f, viewer %.2f)\n",
+                median(pugi), median(zemra), median(read), median(zemra) - median(read), median(ratio),
+                median(read) / median(pugi), (median(zemra) - median(read)) / median(pugi));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -233,11 +311,14 @@ int main(int argc, char **argv)
     int runs = 5;
     std::vector<int> sizes;
     QString keep;
+    int compareTables = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (std::string(argv[i]) == "--keep" && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
+        else if (std::string(argv[i]) == "--compare" && i + 1 < argc)
+            compareTables = std::atoi(argv[++i]);
         else
             sizes.push_back(std::atoi(argv[i]));
     }
@@ -245,6 +326,8 @@ int main(int argc, char **argv)
         sizes = {1000, 10000};
     QTemporaryDir tmp;
     const QDir dir(keep.isEmpty() ? tmp.path() : keep);
+    if (compareTables > 0)
+        return compareBench(compareTables, runs, dir);
     std::printf("medians of %d paired runs; times in ms, memory in MB: the peak of the step over the memory in use before it\n",
                 runs);
     std::printf("%7s %8s | %9s %9s %6s | %8s %8s %6s | %9s %9s %6s | %8s %6s | %8s %8s\n", "N", "file MB",
