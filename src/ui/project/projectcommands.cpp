@@ -508,10 +508,11 @@ void TZemra_ProjectCommands::finishOpen()
         if (column >= 0)
             grid->sortBy(column, p.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
-    if (model::TZemra_Database *pinned = FMain.database(position(p.Pinned)); pinned && p.Pinned >= 0)
-        FMain.pinDatabase(pinned);
-    else
+    // A pin whose database did not load leaves the pin of the loads.
+    if (p.Pinned < 0)
         FMain.releasePin();
+    else if (model::TZemra_Database *pinned = FMain.database(position(p.Pinned)))
+        FMain.pinDatabase(pinned);
     if (ComparePanel *panel = FMain.comparePanel()) {
         panel->setCondensed(p.Condensed);
         panel->setLineNumbersVisible(p.LineNumbers);
