@@ -182,6 +182,33 @@ private slots:
         QCOMPARE(win.model().cellText(supplier, win.model().columnOf(1, iiSelected)), QStringLiteral("False"));
     }
 
+    // A server that is not remembered opens the connection dialog; turned
+    // down, the database is reported and the snapshots load.
+    void databaseNotRemembered()
+    {
+        const QString file = tmp.filePath(QStringLiteral("server.zmxproj"));
+        project::ComparisonProject p;
+        project::ProjectSource s;
+        s.Snapshot = example("shop-base.zmx");
+        p.Sources << s
+                  << project::SourceOfConnection(
+                         QStringLiteral("Provider=SQLOLEDB.1;Data Source=NOSUCHSRV;Initial Catalog=Shop;User ID=app"));
+        s.Snapshot = example("shop-reference.zmx");
+        p.Sources << s;
+        QString error;
+        QVERIFY(project::WriteProject(file, p, error));
+        Window win;
+        QVERIFY(win.project().openProject(file));
+        QVERIFY(!win.project().isOpening());
+        QCOMPARE(win.log.modals.size(), 1);
+        QCOMPARE(win.w->ConnectionParam.ServerName, QStringLiteral("NOSUCHSRV"));
+        QCOMPARE(win.w->ConnectionParam.UserName, QStringLiteral("app"));
+        QCOMPARE(win.w->databaseCount(), 2);
+        QCOMPARE(win.log.messages.size(), 1);
+        QVERIFY2(win.log.messages.first().contains(QStringLiteral("NOSUCHSRV/Shop was not loaded")),
+                 qPrintable(win.log.messages.first()));
+    }
+
     void noPasswordInTheSavedFile()
     {
         Window win;
