@@ -4,6 +4,7 @@
 #include "support/clirun.h"
 #include "tds/server/tdsserver.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace zemra::tds;
@@ -28,8 +29,9 @@ class TestCollation : public QObject
                               "Data Source=127.0.0.1,%1")
             .arg(server->port());
     }
-    // The base answers ACurrent; the server lists AListed.
-    void Rules(const QString &ACurrent, const QString &AListed)
+    // The base answers ACurrent; the server lists AListed and answers the
+    // change with AAlter.
+    void Rules(const QString &ACurrent, const QString &AListed, const Reply &AAlter = Reply())
     {
         server->clearRules();
         server->clearRequests();
@@ -39,7 +41,7 @@ class TestCollation : public QObject
         if (!AListed.isEmpty())
             listed.row({AListed});
         server->addRule(Rule::regex(QStringLiteral("fn_helpcollations\\(\\)"), Reply(listed)));
-        server->addRule(Rule::prefix(QStringLiteral("ALTER DATABASE"), Reply()));
+        server->addRule(Rule::prefix(QStringLiteral("ALTER DATABASE"), AAlter));
     }
     QStringList Alters() const
     {
@@ -101,6 +103,31 @@ private slots:
         QCOMPARE(r.Err, QStringLiteral("zemra-cli collation: \"SQL_Latin1_General_CP1256_CI_AS\" is not a collation "
                                        "that the server offers. Nothing changed.\n"));
         QCOMPARE(Alters(), QStringList());
+    }
+
+    // A refused change lists its failed record, also one without a text.
+    void failedAlterListed_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("listed");
+        const QString text = QStringLiteral("The database could not be exclusively locked to perform the operation.");
+        QTest::newRow("error text") << text << text;
+        QTest::newRow("no error text")
+            << QString() << QStringLiteral("(no error text) ALTER DATABASE [Shop] COLLATE SQL_Latin1_General_CP1256_CI_AS");
+    }
+    void failedAlterListed()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, listed);
+        Rules(QStringLiteral("Latin1_General_CI_AS"), QStringLiteral("SQL_Latin1_General_CP1256_CI_AS"),
+              Reply().error(5030, message));
+        const CliRun r = RunCli({"collation", "--db", Base(), Reference(), "--yes"}, kPassword);
+        QCOMPARE(r.Exit, 1);
+        static const QRegularExpression time(QStringLiteral("\\(Time: [^)]*\\): "));
+        QString err = r.Err;
+        err.replace(time, QStringLiteral("(T): "));
+        const QString reason = message.isEmpty() ? QString() : "zemra-cli collation: " + message + "\n";
+        QCOMPARE(err, "Some Error Occurred.\nOccurred Error (T): " + listed + "\n" + reason);
     }
 
     void question_data()

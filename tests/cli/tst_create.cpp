@@ -123,16 +123,29 @@ private slots:
                  qPrintable(err));
     }
 
+    // The failed record is listed, also one whose server gave no text.
+    void failingObjectStops_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("listed");
+        const QString text = QStringLiteral("CREATE TABLE permission denied in database 'ShopCopy'.");
+        QTest::newRow("error text") << text << text;
+        QTest::newRow("no error text") << QString() << QStringLiteral("(no error text) CREATE TABLE [dbo].[Supplier]");
+    }
     void failingObjectStops()
     {
-        const QString message = QStringLiteral("CREATE TABLE permission denied in database 'ShopCopy'.");
+        QFETCH(QString, message);
+        QFETCH(QString, listed);
         server->addRule(Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"),
                                     Reply().error(262, message)));
         const CliRun r = RunCli({"create", "--db", Target(), Reference()}, kPassword);
         QCOMPARE(r.Exit, 1);
         QVERIFY2(r.Err.contains(QLatin1String("zemra-cli create: Creating the database stopped at TZemra_Table dbo.Supplier.\n")),
                  qPrintable(r.Err));
-        QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
+        static const QRegularExpression time(QStringLiteral("\\(Time: [^)]*\\): "));
+        QString err = r.Err;
+        err.replace(time, QStringLiteral("(T): "));
+        QVERIFY2(err.contains("\nSome Error Occurred.\nOccurred Error (T): " + listed + "\n"), qPrintable(err));
         QVERIFY(!r.Err.contains(QLatin1String("created successfully")));
         QVERIFY(Sent().filter(QStringLiteral("FOREIGN KEY")).isEmpty());
     }

@@ -238,8 +238,10 @@ private slots:
         int exit = -1;
         const QString shown = OnTerminal({"--db", Base(), Reference(), "--log", dir.filePath("confirm.sql")}, answer, exit);
         qunsetenv("ZEMRA_PASSWORD");
-        const QString question = QStringLiteral("Really should update \"127.0.0.1,%1.Shop\" database? [y/N] ")
-                                     .arg(server->port());
+        const QString question = QStringLiteral("Really should update \"127.0.0.1,%1.Shop\" database?\n\n"
+                                                "Source: snapshot \"%2\" [y/N] ")
+                                     .arg(server->port())
+                                     .arg(Reference());
         QVERIFY2(shown.contains(question), qPrintable(shown));
         QCOMPARE(exit, updated ? 0 : 1);
         const QString after = shown.mid(shown.indexOf(question) + question.size());
@@ -252,6 +254,67 @@ private slots:
         for (const Request &q : server->requests())
             changed = changed || q.text.contains(QLatin1String("CREATE TABLE ##AuxiliaryTable"));
         QCOMPARE(changed, updated);
+    }
+
+    // The question names the source as the window's does: a snapshot by its
+    // file, a reference database by server and name.
+    void questionNamesTheSource_data()
+    {
+        QTest::addColumn<bool>("database");
+        QTest::newRow("snapshot") << false;
+        QTest::newRow("reference database") << true;
+    }
+    void questionNamesTheSource()
+    {
+        QFETCH(bool, database);
+        Rules({});
+        qputenv("ZEMRA_PASSWORD", kPassword.toUtf8());
+        int exit = -1;
+        const QStringList source = database ? QStringList{"--db", Base()} : QStringList{Reference()};
+        const QString shown = OnTerminal(QStringList{"--db", Base()} + source, QByteArray("n"), exit);
+        qunsetenv("ZEMRA_PASSWORD");
+        const QString named = database ? QStringLiteral("\"127.0.0.1,%1.Shop\" database").arg(server->port())
+                                       : QStringLiteral("snapshot \"%1\"").arg(Reference());
+        const QString question = QStringLiteral("Really should update \"127.0.0.1,%1.Shop\" database?\n\nSource: ")
+                                     .arg(server->port())
+                                 + named + QStringLiteral(" [y/N] ");
+        QVERIFY2(shown.contains(question), qPrintable(shown));
+        QCOMPARE(exit, 1);
+        QVERIFY(!shown.contains(QLatin1String("Dane")));
+    }
+
+    // Every failed record is listed, also one whose server gave no text; a
+    // rehearsal lists them the same way.
+    void failedRecordsListed_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("dryRun");
+        QTest::addColumn<QString>("listed");
+        const QString text = QStringLiteral("There is already an object named 'Supplier' in the database.");
+        const QString none = QStringLiteral("(no error text) CREATE TABLE [dbo].[Supplier]");
+        QTest::newRow("error text") << text << false << text;
+        QTest::newRow("no error text") << QString() << false << none;
+        QTest::newRow("dry run, no error text") << QString() << true << none;
+    }
+    void failedRecordsListed()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, dryRun);
+        QFETCH(QString, listed);
+        Rules({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
+        QStringList args{"--db", Base(), Reference(), "--yes"};
+        if (dryRun)
+            args << QStringLiteral("--dry-run");
+        const Run r = Update(args);
+        QCOMPARE(r.Exit, 1);
+        const QString outcome = dryRun ? QStringLiteral("Dry run: the update would have failed; it was rolled back.\n")
+                                       : QStringLiteral("Some Error Occurred.\n");
+        const qsizetype at = r.Err.indexOf(outcome);
+        QVERIFY2(at >= 0, qPrintable(r.Err));
+        const QString after = Masked(r.Err.mid(at + outcome.size()));
+        QVERIFY2(after.startsWith("Occurred Error (Time: T, Duration: 0:00:00.000): " + listed + "\n"),
+                 qPrintable(after));
+        QVERIFY(!TransactionRequests(server->requests()).contains(RequestKind::TmCommit));
     }
 
     // A server error while the new table is created: everything is rolled

@@ -2,6 +2,7 @@
 // snapshot or another database, after the question the window asks; only
 // a collation that the server lists is taken.
 #include "commands.h"
+#include "loglines.h"
 #include "output.h"
 #include "confirm.h"
 #include "sources.h"
@@ -11,6 +12,7 @@
 #include "db/sqltext.h"
 #include "model/database.h"
 #include "update/collation.h"
+#include "update/logmessages.h"
 
 #include <cstdio>
 
@@ -129,9 +131,14 @@ int cmdCollation(const QStringList &AArgs)
     const bool written = WriteOut(mask(base->SQLSaver().Text()).toUtf8(), writeError);
     if (!written)
         writeTo(stderr, QStringLiteral("zemra-cli collation: cannot write the output: ") + writeError + u'\n');
-    if (!ok)
-        return fail(error);
-    writeTo(stderr, update::Zemra_CollationUpdated + u'\n');
+    // The outcome, then the log's error and message records.
+    const QString lines = mask(LogLines(base->SQLSaver()));
+    if (!ok) {
+        if (!lines.isEmpty())
+            writeTo(stderr, update::Zemra_SomeErrorOccurred + u'\n' + lines);
+        return error.isEmpty() ? ExitFailure : fail(error);
+    }
+    writeTo(stderr, update::Zemra_CollationUpdated + u'\n' + lines);
     return written ? ExitOk : ExitFailure;
 }
 

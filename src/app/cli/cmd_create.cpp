@@ -2,12 +2,14 @@
 // its server and fills it from a snapshot or a live database, as Create
 // Database of the window does; an existing database is refused.
 #include "commands.h"
+#include "loglines.h"
 #include "output.h"
 #include "sources.h"
 
 #include "db/dberror.h"
 #include "db/sqlsaver.h"
 #include "model/database.h"
+#include "update/logmessages.h"
 #include "update/makedatabase.h"
 
 #include <QTextStream>
@@ -91,12 +93,15 @@ int cmdCreate(const QStringList &AArgs)
     const bool written = WriteOut(mask(tree->SQLSaver().Text()).toUtf8(), writeError);
     if (!written)
         writeTo(stderr, QStringLiteral("zemra-cli create: cannot write the output: ") + writeError + u'\n');
+    // The outcome, then the log's error and message records.
+    const QString lines = mask(LogLines(tree->SQLSaver()));
+    if (ok)
+        writeTo(stderr, QStringLiteral("Database \"") + database + QStringLiteral("\" created successfully.\n") + lines);
+    else if (!lines.isEmpty())
+        writeTo(stderr, update::Zemra_SomeErrorOccurred + u'\n' + lines);
     if (!failure.isEmpty())
         writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(failure) + u'\n');
-    if (!ok)
-        return ExitFailure;
-    writeTo(stderr, QStringLiteral("Database \"") + database + QStringLiteral("\" created successfully.\n"));
-    return written ? ExitOk : ExitFailure;
+    return ok && written ? ExitOk : ExitFailure;
 }
 
 } // namespace zemra::cli

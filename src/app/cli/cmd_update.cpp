@@ -1,7 +1,8 @@
 // zemra-cli update: brings a live base database to a snapshot or to a
 // reference database through the update, after a confirmation, and prints
-// the execution log and the outcome with the log's error lines.
+// the execution log and the outcome with the log's error and message lines.
 #include "commands.h"
+#include "loglines.h"
 #include "output.h"
 #include "sources.h"
 
@@ -10,6 +11,7 @@
 #include "db/textfile.h"
 #include "model/database.h"
 #include "update/dryrun.h"
+#include "update/updatequestion.h"
 #include "update/updater.h"
 #include "viewer/viewerinfo.h"
 
@@ -110,32 +112,6 @@ private:
     qsizetype FLastLength = 0;
 };
 
-// The records of the log that carry an error or a message, as the result
-// of an update lists them: kind, time, duration and text.
-QString errorLines(const db::TSQLSaver &ALog)
-{
-    QString r;
-    for (int i = 0; i < ALog.Count(); ++i) {
-        const db::TSQLSaverRec *rec = ALog.Items(i);
-        if (!rec || rec->Error().isEmpty())
-            continue;
-        QString command = rec->GetTextParts({db::srtpCommand});
-        command.chop(2);
-        QString kind = QStringLiteral("Occurred Error");
-        if (command.compare(QLatin1String("-- User Message ..."), Qt::CaseInsensitive) == 0)
-            kind = QStringLiteral("User message");
-        else if (command.compare(QLatin1String("-- Programmer Message ..."), Qt::CaseInsensitive) == 0)
-            kind = QStringLiteral("Programmer message");
-        QString text = rec->Error();
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(u'\r', u'\n');
-        text.replace(QLatin1String("\n"), QLatin1String("\n    "));
-        r += kind + QLatin1String(" (Time: ") + rec->Time() + QLatin1String(", Duration: ") + rec->DurationTime()
-             + QLatin1String("): ") + text + u'\n';
-    }
-    return r;
-}
-
 } // namespace
 
 int cmdUpdate(const QStringList &args)
@@ -207,8 +183,8 @@ int cmdUpdate(const QStringList &args)
         return ExitFailure;
     }
 
-    const QString question =
-        QLatin1String("Really should update \"") + base->Server() + u'.' + base->Name() + QLatin1String("\" database?");
+    QString question = update::UpdateQuestion(*base, *dbs[1]);
+    question.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (!yes && !confirm(mask(question))) {
         writeErr(QStringLiteral("zemra-cli update: not updated.\n"));
         return ExitFailure;
@@ -266,7 +242,7 @@ int cmdUpdate(const QStringList &args)
 
     const QString outcome = !dryRun ? (ok ? kSucceeded : kFailed)
                                     : (ok ? kDryRunSucceeded : kDryRunFailed);
-    writeErr(outcome + u'\n' + mask(errorLines(base->SQLSaver())));
+    writeErr(outcome + u'\n' + mask(LogLines(base->SQLSaver())));
     if (!failure.isEmpty())
         writeErr(QLatin1String("zemra-cli update: ") + mask(failure) + u'\n');
     return ok && logWritten ? ExitOk : ExitFailure;

@@ -15,6 +15,7 @@
 #include "update/collation.h"
 #include "update/logmessages.h"
 #include "update/makedatabase.h"
+#include "update/updatequestion.h"
 #include "update/updater.h"
 #include "viewer/itemrows.h"
 #include "viewer/viewerinfo.h"
@@ -30,7 +31,6 @@ using namespace zemra::model;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString errorText(const std::exception &e)
 {
@@ -39,14 +39,6 @@ QString errorText(const std::exception &e)
     if (auto *z = dynamic_cast<const EZemra_Error *>(&e))
         return z->Message();
     return QString::fromLocal8Bit(e.what());
-}
-
-// How the confirmation names a database.
-QString describe(const TZemra_Database &ADatabase)
-{
-    if (ADatabase.IsSnapShot())
-        return QStringLiteral("snapshot \"") + ADatabase.SnapShotName() + u'"';
-    return u'"' + ADatabase.Server() + u'.' + ADatabase.Name() + QStringLiteral("\" database");
 }
 
 } // namespace
@@ -208,9 +200,7 @@ void TZemra_DatabaseCommands::UpdateDatabase_AExecute()
         return;
     }
 
-    const QString question = QStringLiteral("Really should update \"") + base->Server() + u'.' + base->Name()
-                             + QStringLiteral("\" database?") + CRLF + CRLF + QStringLiteral("Source: ")
-                             + describe(*source);
+    const QString question = update::UpdateQuestion(*base, *source);
     QString message = question;
     QString failure;
     bool updated = false;
