@@ -8,9 +8,6 @@ function(zemra_core_part name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
-  if(NOT srcs)
-    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  endif()
   add_library(zemra_${name} STATIC ${srcs})
   target_include_directories(zemra_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src/core)
   target_compile_definitions(zemra_${name} PUBLIC ZEMRA_VERSION_TEXT="${ZEMRA_VERSION_TEXT}")

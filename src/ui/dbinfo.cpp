@@ -158,10 +158,8 @@ int TDB_Info::Fill(TZemra_Database *db)
     QString error;
     try {
         done = pos == 0 ? v.ReLoadBaseDatabase() : v.LoadDatabase(db);
-    } catch (const EZemra_Error &e) {
-        error = e.Message();
     } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
+        error = db::ErrorText(e);
     }
     if (!done) {
         // Out of the viewer before it is freed, then the rows of the others.

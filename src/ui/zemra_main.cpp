@@ -2,6 +2,7 @@
 // the snapshot commands.
 #include "ui/zemra_main.h"
 
+#include "db/dberror.h"
 #include "ui/actionguard.h"
 #include "ui/compare/comparepanel.h"
 #include "ui/commands/commandguard.h"
@@ -789,10 +790,8 @@ void TZemra_Main::SaveReport_AExecute()
     try {
         if (!report::SaveHtmlReport(*m_viewer, fileName, report, figures, error))
             m_prompter->showError(this, error);
-    } catch (const model::EZemra_Error &e) {
-        m_prompter->showError(this, e.Message());
     } catch (const std::exception &e) {
-        m_prompter->showError(this, QString::fromLocal8Bit(e.what()));
+        m_prompter->showError(this, db::ErrorText(e));
     }
 }
 
@@ -843,13 +842,9 @@ bool TZemra_Main::saveSnapshotFile(const QString &fileName)
         }
         db->SaveToFile(fileName);
         db->SetAllFilteredTo(false);
-    } catch (const model::EZemra_Error &e) {
-        db->SetAllFilteredTo(false);
-        m_prompter->showError(this, e.Message());
-        return false;
     } catch (const std::exception &e) {
         db->SetAllFilteredTo(false);
-        m_prompter->showError(this, QString::fromLocal8Bit(e.what()));
+        m_prompter->showError(this, db::ErrorText(e));
         return false;
     }
     return true;

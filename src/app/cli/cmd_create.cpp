@@ -81,12 +81,8 @@ int cmdCreate(const QStringList &AArgs)
     QString failure;
     try {
         ok = update::MakeOn(*tree, target, callbacks);
-    } catch (const db::EDbError &e) {
-        failure = e.Message();
-    } catch (const EZemra_Error &e) {
-        failure = e.Message();
     } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = db::ErrorText(e);
     }
     // A log that can not be written is a failure, whatever the server did.
     QString writeError;

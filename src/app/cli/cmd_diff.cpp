@@ -5,6 +5,7 @@
 #include "compare/diff.h"
 #include "compare/lineclasses.h"
 #include "compare/textlines.h"
+#include "db/dberror.h"
 
 #include <QStringEncoder>
 #include <QTextStream>
@@ -176,7 +177,7 @@ int cmdDiff(const QStringList &args)
         if (!diff.Execute(c1.data(), c2.data(), n1, n2))
             return fail(QStringLiteral("comparison stopped"));
     } catch (const std::exception &e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        return fail(db::ErrorText(e));
     }
     const TDiffStats &st = diff.DiffStats();
     const bool same = st.adds == 0 && st.deletes == 0 && st.modifies == 0;

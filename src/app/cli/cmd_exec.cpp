@@ -71,12 +71,8 @@ int cmdExec(const QStringList &args)
         ok = d->DoUserScript(sql);
         if (!ok)
             failure = QStringLiteral("the script was stopped by a command line.");
-    } catch (const db::EDbError &e) {
-        failure = e.Message();
-    } catch (const EZemra_Error &e) {
-        failure = e.Message();
     } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = db::ErrorText(e);
     }
     d->CloseConnection();
 

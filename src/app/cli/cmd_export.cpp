@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "sources.h"
 
+#include "db/dberror.h"
 #include "model/database.h"
 #include "report/folderexport.h"
 #include "viewer/viewerinfo.h"
@@ -65,10 +66,8 @@ int cmdExport(const QStringList &args)
             return fail(error);
         QTextStream(stdout) << files.size() << " files in " << dir << ": " << outcome.Written << " written, "
                             << outcome.Unchanged << " unchanged, " << outcome.Removed << " removed" << Qt::endl;
-    } catch (const EZemra_Error &e) {
-        return fail(e.Message());
     } catch (const std::exception &e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        return fail(db::ErrorText(e));
     }
     return ExitOk;
 }

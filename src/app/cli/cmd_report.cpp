@@ -4,6 +4,7 @@
 #include "projectsources.h"
 #include "sources.h"
 
+#include "db/dberror.h"
 #include "report/htmlreport.h"
 #include "viewer/viewerinfo.h"
 
@@ -78,10 +79,8 @@ int cmdReport(const QStringList &args)
     try {
         if (!report::SaveHtmlReport(viewer, out, options, figures, error))
             return fail(error);
-    } catch (const model::EZemra_Error &e) {
-        return fail(e.Message());
     } catch (const std::exception &e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        return fail(db::ErrorText(e));
     }
     QTextStream(stdout) << out << ": " << figures.Objects << " objects, " << figures.Differing << " differing"
                         << Qt::endl;

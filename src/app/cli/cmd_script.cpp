@@ -4,6 +4,7 @@
 #include "output.h"
 #include "sources.h"
 
+#include "db/dberror.h"
 #include "model/baseitems.h"
 #include "model/column.h"
 #include "model/database.h"
@@ -226,10 +227,8 @@ int cmdScript(const QStringList &args)
                 comment += QLatin1String("; not applied by the update");
             out += update::SQLMerge({OneLine(comment), script, QStringLiteral("Go")}) + CRLF;
         }
-    } catch (const EZemra_Error &e) {
-        return fail(e.Message());
     } catch (const std::exception &e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        return fail(db::ErrorText(e));
     }
 
     QString error;

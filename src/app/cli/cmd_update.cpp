@@ -211,12 +211,8 @@ int cmdUpdate(const QStringList &args)
         update::TZemra_Updater updater(*base, *dbs[1], callbacks);
         updater.SetDryRun(dryRun);
         ok = updater.Update();
-    } catch (const db::EDbError &e) {
-        failure = e.Message();
-    } catch (const EZemra_Error &e) {
-        failure = e.Message();
     } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = db::ErrorText(e);
     }
     viewer.On_BetweenProcess = nullptr;
     progress.End();

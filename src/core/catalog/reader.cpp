@@ -13,7 +13,6 @@ namespace zemra::catalog {
 
 // Each family's reader is defined in its own file.
 static const TZemra_ClassReader *const kReaders[] = {
-    nullptr, // keeps the list non-empty while families are added
     &TableReader,
     &ColumnReader,
     &ConstraintDefaultReader,
@@ -33,7 +32,7 @@ static const TZemra_ClassReader *const kReaders[] = {
 const TZemra_ClassReader *ReaderOf(const TZemra_ItemClass *AClass)
 {
     for (const TZemra_ClassReader *r : kReaders)
-        if (r && r->Class == AClass)
+        if (r->Class == AClass)
             return r;
     return nullptr;
 }

@@ -58,12 +58,8 @@ bool guarded(F &&AWork, QString &oError)
     try {
         AWork();
         return true;
-    } catch (const db::EDbError &e) {
-        oError = e.Message();
-    } catch (const EZemra_Error &e) {
-        oError = e.Message();
     } catch (const std::exception &e) {
-        oError = QString::fromLocal8Bit(e.what());
+        oError = db::ErrorText(e);
     }
     return false;
 }

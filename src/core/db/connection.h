@@ -53,7 +53,9 @@ public:
     // The string with its password masked: the only form to show.
     QString DisplayConnectionString() const;
 
-    // Seconds; 0 means no limit.
+    // Seconds; 0 means no limit. Work that may run very long (reading a
+    // catalog, an update) sets both to kLongTimeout.
+    static constexpr int kLongTimeout = 3600000;
     int ConnectionTimeout() const { return FConnectionTimeout; }
     void SetConnectionTimeout(int seconds) { FConnectionTimeout = seconds; }
     int CommandTimeout() const { return FCommandTimeout; }

@@ -9,4 +9,12 @@ EDbError::EDbError(QString message, QString sqlState, int nativeError)
 {
 }
 
+QString ErrorText(const std::exception &AError)
+{
+    if (const auto *e = dynamic_cast<const EDbError *>(&AError))
+        return e->Message();
+    // The program's own errors carry their message as UTF-8.
+    return QString::fromUtf8(AError.what());
+}
+
 } // namespace zemra::db

@@ -29,4 +29,8 @@ private:
     QByteArray FUtf8;
 };
 
+// The text of any exception: a database or program error's message, the
+// what() of any other.
+QString ErrorText(const std::exception &AError);
+
 } // namespace zemra::db

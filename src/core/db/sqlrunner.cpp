@@ -14,11 +14,8 @@ ExecResult SqlRunner::RunLogged(const SqlCommand &command)
         ExecResult r = TSqlThread::DoSQL(FConnection, command);
         FLog.Items(index)->SetState(srsExecuted);
         return r;
-    } catch (const EDbError &e) {
-        FLog.Items(index)->SetError(e.Message());
-        throw;
     } catch (const std::exception &e) {
-        FLog.Items(index)->SetError(QString::fromLocal8Bit(e.what()));
+        FLog.Items(index)->SetError(ErrorText(e));
         throw;
     }
 }

@@ -100,4 +100,17 @@ QString BareOrBracketed(const QString &name)
     return IsRegularIdentifier(name) ? name : BracketName(name);
 }
 
+QString SQLMerge(const QStringList &ASQLs, const QString &AIndent, const QString &ALineBreak)
+{
+    QString r;
+    for (const QString &s : ASQLs) {
+        if (s.isEmpty())
+            continue;
+        if (!r.isEmpty() && !ALineBreak.isEmpty() && !r.endsWith(ALineBreak))
+            r += ALineBreak;
+        r += AIndent + s;
+    }
+    return r;
+}
+
 } // namespace zemra::sql

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zemra::sql {
 
@@ -25,5 +26,11 @@ bool IsRegularIdentifier(const QString &name);
 
 // The name as it stands when it is a regular identifier, else BracketName(name).
 QString BareOrBracketed(const QString &name);
+
+// Joins texts, skipping empty ones. Before each further text ALineBreak is
+// appended unless the text so far already ends with it; every text is
+// prefixed with AIndent.
+QString SQLMerge(const QStringList &ASQLs, const QString &AIndent = QString(),
+                 const QString &ALineBreak = QStringLiteral("\r\n"));
 
 } // namespace zemra::sql

@@ -299,7 +299,7 @@ public:
     // Appends CR LF and ASQL to AResult when ASQL is not blank.
     virtual void AddLine(QString &AResult, const QString &ASQL) const;
 
-    // --- Equality (defined with the viewer work) ------------------------
+    // --- Equality (equality.cpp) -----------------------------------------
     virtual bool IsEqualTo(const TZemra_BaseItem *AItem) const;
 
     // --- Load progress ---------------------------------------------------

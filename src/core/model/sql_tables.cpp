@@ -21,21 +21,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// Joins texts, skipping empty ones; a line break goes before each further
-// text unless the text so far already ends with one.
-QString MergeLines(std::initializer_list<QString> ASQLs)
-{
-    QString r;
-    for (const QString &s : ASQLs) {
-        if (s.isEmpty())
-            continue;
-        if (!r.isEmpty() && !r.endsWith(CRLF))
-            r += CRLF;
-        r += s;
-    }
-    return r;
-}
-
 QString TableNameFullBracket(const TZemra_BaseItem *AItem)
 {
     const TZemra_Table *t = AItem->Table();
@@ -182,7 +167,7 @@ QString TZemra_Column::GetSQL_AfterAdd() const
     if (FDefault)
         def = QLatin1String(" EXECUTE sp_bindefault N'") + sql::InLiteral(FDefault->NameFullBracket())
               + QLatin1String("', N'") + target + u'\'';
-    return MergeLines({rule, def});
+    return sql::SQLMerge({rule, def});
 }
 
 QString TZemra_Column::GetSQL_AfterCreate() const { return GetSQL_AfterAdd(); }
@@ -245,7 +230,7 @@ QString TZemra_Table::GetSQL_DropForUpdate() const
     QString r;
     for (int slot : {ConstraintChecksSlot, IndexsSlot, PrimaryKeySlot, ConstraintDefaultsSlot, ColumnsSlot})
         if (const TZemra_BaseItem *part = Items(slot))
-            r = MergeLines({r, part->SQL_DropForUpdate()});
+            r = sql::SQLMerge({r, part->SQL_DropForUpdate()});
     return r;
 }
 
@@ -254,7 +239,7 @@ QString TZemra_Table::GetSQL_AddForUpdate() const
     QString r;
     for (int slot : {ColumnsSlot, ConstraintDefaultsSlot, PrimaryKeySlot, IndexsSlot, ConstraintChecksSlot})
         if (const TZemra_BaseItem *part = Items(slot))
-            r = MergeLines({r, part->SQL_AddForUpdate()});
+            r = sql::SQLMerge({r, part->SQL_AddForUpdate()});
     return r;
 }
 

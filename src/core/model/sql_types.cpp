@@ -19,17 +19,6 @@ QString TwoPartBracket(const QString &ASchema, const QString &AName)
     return sql::BracketName(ASchema) + u'.' + sql::BracketName(AName);
 }
 
-// Joins two texts as the change scripts do: a line break between them
-// unless the first already ends with one; empty texts are skipped.
-QString Merge(const QString &A, const QString &B)
-{
-    if (A.isEmpty())
-        return B;
-    if (B.isEmpty())
-        return A;
-    return A.endsWith(CRLF) ? A + B : A + CRLF + B;
-}
-
 TZemra_BaseDatabaseLookup GBaseDatabaseLookup = nullptr;
 
 } // namespace
@@ -129,12 +118,13 @@ QString TZemra_UserDefinedDataType::GetSQL_Create() const
             + nullText;
     const QString target = sql::QuotedNLiteral(sql::BracketName(Name()));
     if (FRule)
-        r = Merge(r, QStringLiteral(" EXEC sp_bindrule ") + sql::QuotedNLiteral(TwoPartBracket(FRule->Schema(), FRule->Name()))
-                         + QStringLiteral(", ") + target);
+        r = sql::SQLMerge({r, QStringLiteral(" EXEC sp_bindrule ")
+                                    + sql::QuotedNLiteral(TwoPartBracket(FRule->Schema(), FRule->Name()))
+                                    + QStringLiteral(", ") + target});
     if (FDefault)
-        r = Merge(r, QStringLiteral(" EXEC sp_bindefault ")
-                         + sql::QuotedNLiteral(TwoPartBracket(FDefault->Schema(), FDefault->Name()))
-                         + QStringLiteral(", ") + target);
+        r = sql::SQLMerge({r, QStringLiteral(" EXEC sp_bindefault ")
+                                    + sql::QuotedNLiteral(TwoPartBracket(FDefault->Schema(), FDefault->Name()))
+                                    + QStringLiteral(", ") + target});
     return r + QStringLiteral(" Setuser");
 }
 

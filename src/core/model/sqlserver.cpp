@@ -100,8 +100,8 @@ void TZemra_SQLServer::SetConnectionString(const QString &AValue)
 
 void TZemra_SQLServer::ADOConnection1WillExecute(db::Connection &AConnection, const db::SqlCommand &ACommand)
 {
-    AConnection.SetCommandTimeout(3600000);
-    AConnection.SetConnectionTimeout(3600000);
+    AConnection.SetCommandTimeout(db::Connection::kLongTimeout);
+    AConnection.SetConnectionTimeout(db::Connection::kLongTimeout);
 }
 
 void TZemra_SQLServer::InstallWillExecute() const { Connection().SetWillExecute(&ADOConnection1WillExecute); }
@@ -186,15 +186,9 @@ bool TZemra_SQLServer::ProcessCommand(QString &ACommand, QString &ASQL, QStringL
         }
         if (rec && rec->State() != db::srsError)
             rec->SetState(db::srsExecuted);
-    } catch (const db::EDbError &e) {
-        if (rec)
-            rec->SetError(e.Message());
-    } catch (const EZemra_Error &e) {
-        if (rec)
-            rec->SetError(e.Message());
     } catch (const std::exception &e) {
         if (rec)
-            rec->SetError(QString::fromLocal8Bit(e.what()));
+            rec->SetError(db::ErrorText(e));
     }
     return processed;
 }

@@ -267,12 +267,8 @@ TZemra_AuxCreateResult CreateAuxProcedure(TZemra_SQLServer &ADatabase, const TZe
     } catch (const std::exception &e) {
         // Created on the server, but its reading (an auxiliary procedure is
         // run as it is read) failed: the log holds the server's error.
-        const QString why = dynamic_cast<const db::EDbError *>(&e) ? static_cast<const db::EDbError &>(e).Message()
-                            : dynamic_cast<const EZemra_Error *>(&e)
-                                ? static_cast<const EZemra_Error &>(e).Message()
-                                : QString::fromLocal8Bit(e.what());
         r.Message = QStringLiteral("Auxiliary procedure \"") + r.Name
-                    + QStringLiteral("\" was created, but reading it back failed: ") + why;
+                    + QStringLiteral("\" was created, but reading it back failed: ") + db::ErrorText(e);
         return r;
     }
     for (auto &item : items) {

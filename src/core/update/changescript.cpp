@@ -385,19 +385,6 @@ bool IsUserAddedColumn(const TZemra_Column *E)
     return !value.isNull() && SameText(value.toString().trimmed(), Zemra_False);
 }
 
-QString SQLMerge(const QStringList &ASQLs, const QString &AIndent, const QString &ALineBreak)
-{
-    QString r;
-    for (const QString &s : ASQLs) {
-        if (s.isEmpty())
-            continue;
-        if (!r.isEmpty() && !ALineBreak.isEmpty() && !r.endsWith(ALineBreak))
-            r += ALineBreak;
-        r += AIndent + s;
-    }
-    return r;
-}
-
 void AddLine(QString &AResult, const QString &ASQL)
 {
     if (!ASQL.trimmed().isEmpty())

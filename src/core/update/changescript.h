@@ -4,6 +4,8 @@
 // the text helpers the scripts are joined with.
 #pragma once
 
+#include "db/sqltext.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,11 +20,7 @@ namespace zemra::update {
 // The line break of every generated script.
 inline const QString Zemra_CrLf = QStringLiteral("\r\n");
 
-// Joins texts, skipping empty ones. Before each further text ALineBreak is
-// appended unless the text so far already ends with it; every text is
-// prefixed with AIndent.
-QString SQLMerge(const QStringList &ASQLs, const QString &AIndent = QString(),
-                 const QString &ALineBreak = Zemra_CrLf);
+using sql::SQLMerge;
 
 // Appends CR LF and ASQL to AResult when ASQL is not blank.
 void AddLine(QString &AResult, const QString &ASQL);

@@ -36,7 +36,6 @@ using namespace zemra::model;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-constexpr int kLongTimeout = 3600000;
 // More attempts than any database has objects of one name.
 constexpr int kMaxRenameAttempts = 1000;
 
@@ -741,8 +740,8 @@ bool TZemra_Updater::Update()
     db::Connection &c = FBase.Connection();
     c.SetIsolation(db::IsolationLevel::Serializable);
     c.SetExclusive(true);
-    c.SetConnectionTimeout(kLongTimeout);
-    c.SetCommandTimeout(kLongTimeout);
+    c.SetConnectionTimeout(db::Connection::kLongTimeout);
+    c.SetCommandTimeout(db::Connection::kLongTimeout);
     c.SetKeepConnection(true);
     FBase.InstallWillExecute();
     try {

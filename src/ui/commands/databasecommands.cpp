@@ -29,20 +29,6 @@ namespace zemra::ui {
 
 using namespace zemra::model;
 
-namespace {
-
-
-QString errorText(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const db::EDbError *>(&e))
-        return d->Message();
-    if (auto *z = dynamic_cast<const EZemra_Error *>(&e))
-        return z->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-} // namespace
-
 TZemra_CommandHost::~TZemra_CommandHost() = default;
 
 TZemra_DatabaseCommands::TZemra_DatabaseCommands(TZemra_CommandHost &AHost, const TZemra_DatabaseControls &AControls,
@@ -167,7 +153,7 @@ void TZemra_DatabaseCommands::CreateDatabase_AExecute()
     try {
         made = update::MakeOn(*tree, connection, callbacks);
     } catch (const std::exception &e) {
-        prompter.showError(FHost.hostWindow(), errorText(e));
+        prompter.showError(FHost.hostWindow(), db::ErrorText(e));
         return;
     }
     if (!made)
@@ -215,7 +201,7 @@ void TZemra_DatabaseCommands::UpdateDatabase_AExecute()
         try {
             updated = update::Update(*base, *source, callbacks);
         } catch (const std::exception &e) {
-            failure = errorText(e);
+            failure = db::ErrorText(e);
         }
         if (viewer)
             viewer->EnableAllControls();
@@ -306,7 +292,7 @@ void TZemra_DatabaseCommands::SaveProcessResult_AExecute()
         const QString text = FLogKept ? FKeptLogText : base->SQLSaver().Text();
         db::WriteTextFile(fileName, text, unicode ? db::TextEncoding::Utf16LE : db::TextEncoding::Utf8, unicode);
     } catch (const std::exception &e) {
-        prompter.showError(FHost.hostWindow(), errorText(e));
+        prompter.showError(FHost.hostWindow(), db::ErrorText(e));
         return;
     }
     prompter.showMessage(FHost.hostWindow(), Zemra_ProcessResultSaved);

@@ -2,6 +2,7 @@
 // tool bar and the showing and sizing of the areas.
 #include "ui/compare/comparepanel.h"
 
+#include "db/dberror.h"
 #include "model/baseitem.h"
 #include "ui/compare/compareimages.h"
 #include "ui/compare/comparelistmodel.h"
@@ -308,10 +309,8 @@ void ComparePanel::runDisplay()
     if (m_viewer && focus.Row >= 0 && focus.HasColumn) {
         try {
             texts = update::ObjectTextsOf(*m_viewer, focus.Row, current);
-        } catch (const model::EZemra_Error &e) {
-            error = e.Message();
         } catch (const std::exception &e) {
-            error = QString::fromLocal8Bit(e.what());
+            error = db::ErrorText(e);
         }
     }
     auto colourOf = [this](int database) {

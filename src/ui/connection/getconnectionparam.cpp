@@ -308,12 +308,8 @@ bool TZemra_GetConnectionParam::runBusy(const std::function<void()> &work)
     QString failure;
     try {
         work();
-    } catch (const db::EDbError &e) {
-        failure = e.Message();
-    } catch (const model::EZemra_Error &e) {
-        failure = e.Message();
     } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = db::ErrorText(e);
     }
     QApplication::restoreOverrideCursor();
     Connection_P->setEnabled(true);
