@@ -3,6 +3,7 @@
 
 #include "ui/prompter.h"
 #include "ui/project/projectcommands.h"
+#include "ui/windowsettings.h"
 #include "ui/zemra_main.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,8 @@ int TakeScreenshot(TZemra_Main &AWindow, const TZemra_CommandLine &ACommandLine,
     QStringList errors;
     AWindow.setPrompter(std::make_unique<TConsolePrompter>(errors));
     AWindow.setMaximizeOnFirstShow(false);
+    // The same picture whatever state the user's window was left in.
+    AWindow.setWindowSettings(nullptr);
     // The size asked for, also below the size a user's window keeps.
     AWindow.setMinimumSize(0, 0);
     AWindow.resize(ACommandLine.screenshotSize);

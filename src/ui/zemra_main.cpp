@@ -17,6 +17,7 @@
 #include "ui/prompter.h"
 #include "report/htmlreport.h"
 #include "ui/snapshotoptions.h"
+#include "ui/windowsettings.h"
 
 #include "model/database.h"
 #include "model/snapshot.h"
@@ -37,7 +38,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
@@ -1055,17 +1055,13 @@ void TZemra_Main::changeEvent(QEvent *event)
 void TZemra_Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The size the user left it at, else maximised; only when first shown,
-    // later the user decides.
+    // The state the user left it in, else maximised; only when first
+    // shown, later the user decides.
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (m_maximizeOnFirstShow) {
-            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zemra"),
-                               QStringLiteral("zemra"));
-            const QByteArray geometry = settings.value(QStringLiteral("MainWindow/Geometry")).toByteArray();
-            if (geometry.isEmpty() || !restoreGeometry(geometry))
-                setWindowState(windowState() | Qt::WindowMaximized);
-        }
+        const bool placed = restoreWindowState();
+        if (!placed && m_maximizeOnFirstShow)
+            setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
 
@@ -1076,11 +1072,47 @@ void TZemra_Main::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_maximizeOnFirstShow && m_shownOnce) {
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zemra"), QStringLiteral("zemra"));
-        settings.setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
-    }
+    if (m_shownOnce)
+        saveWindowState();
     QMainWindow::closeEvent(event);
+}
+
+void TZemra_Main::setWindowSettings(std::unique_ptr<TZemra_WindowSettings> settings)
+{
+    m_windowSettings = std::move(settings);
+}
+
+bool TZemra_Main::restoreWindowState()
+{
+    if (!m_windowSettings)
+        return false;
+    const TZemra_WindowSettings &s = *m_windowSettings;
+    // A value that does not restore leaves that part as built.
+    if (auto *gridSplit = findChild<QSplitter *>(QStringLiteral("Info_S")))
+        gridSplit->restoreState(s.gridSplit());
+    if (m_developerMode)
+        Body_S->restoreState(s.logSplit());
+    m_comparePanel->restoreState(s.comparePanel());
+    Grid->setColumnWidths(s.gridColumnWidths());
+    Grid->setPendingSort(s.gridSortColumn(), s.gridSortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    const QByteArray geometry = s.geometry();
+    return !geometry.isEmpty() && restoreGeometry(geometry);
+}
+
+void TZemra_Main::saveWindowState()
+{
+    if (!m_windowSettings)
+        return;
+    TZemra_WindowSettings &s = *m_windowSettings;
+    s.setGeometry(saveGeometry());
+    if (auto *gridSplit = findChild<QSplitter *>(QStringLiteral("Info_S")))
+        s.setGridSplit(gridSplit->saveState());
+    if (m_developerMode)
+        s.setLogSplit(Body_S->saveState());
+    s.setComparePanel(m_comparePanel->saveState());
+    s.setGridColumnWidths(Grid->columnWidths());
+    s.setGridSort(Grid->sortKey(), Grid->sortOrder() == Qt::DescendingOrder);
+    s.sync();
 }
 
 } // namespace zemra::ui

@@ -52,6 +52,7 @@ class TZemra_ProjectCommands;
 class TZemra_SearchPanel;
 class TZemra_SearchResult;
 class TZemra_SnapshotOptions;
+class TZemra_WindowSettings;
 
 // The bulk mark operations.
 enum TCheckFun { cfSelect, cfUnSelect, cfToggle };
@@ -80,7 +81,13 @@ public:
     void setRunFixUps(bool on) { m_runFixUps = on; }
     bool runFixUps() const { return m_runFixUps; }
     // The window is maximised when first shown unless told otherwise.
+    // When it has no saved geometry to restore, that is.
     void setMaximizeOnFirstShow(bool on) { m_maximizeOnFirstShow = on; }
+    // Where the window's size, splitters, grid columns and compare panel
+    // modes are kept: restored when first shown, saved on close. Without
+    // one (the default) the window reads and writes no settings.
+    void setWindowSettings(std::unique_ptr<TZemra_WindowSettings> settings);
+    TZemra_WindowSettings *windowSettings() const { return m_windowSettings.get(); }
 
     // The execution log's save file from the command line; empty when none.
     void setLogFileName(const QString &fileName) { m_logFileName = fileName; }
@@ -292,6 +299,9 @@ private:
     int m_focusedDatabase = -1;
     bool m_shownOnce = false;
     bool m_maximizeOnFirstShow = true;
+    std::unique_ptr<TZemra_WindowSettings> m_windowSettings;
+    bool restoreWindowState();
+    void saveWindowState();
     bool m_runFixUps = false;
     QList<QAction *> m_actions;
     QHash<const QAction *, bool> m_ruleStates;

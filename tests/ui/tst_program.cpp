@@ -1,7 +1,10 @@
 // The desktop program run as a process: the options that end without a
 // window, a display that cannot be reached, and --screenshot.
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -11,6 +14,7 @@ class TestProgram : public QObject
 private slots:
     void run_data();
     void run();
+    void screenshotIgnoresUserSettings();
 };
 
 static QString example(const char *name)
@@ -67,6 +71,7 @@ void TestProgram::run()
     else
         env.insert("DISPLAY", display);
     env.insert("XDG_RUNTIME_DIR", dir.path());
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra"), args);
@@ -76,7 +81,54 @@ void TestProgram::run()
     QCOMPARE(p.exitCode(), exitCode);
     QVERIFY2(all.contains(output), qPrintable(all));
     QCOMPARE(QImage(png).size(), picture.isValid() ? picture : QSize(0, 0));
+    QVERIFY(!QFile::exists(dir.filePath("config/Zemra/zemra.ini")));
 }
 
-QTEST_GUILESS_MAIN(TestProgram)
+// A screenshot is the same whatever window state the user's settings
+// file holds, and leaves the file as it was.
+void TestProgram::screenshotIgnoresUserSettings()
+{
+    QTemporaryDir dir;
+    const auto shoot = [&](const QString &png) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", dir.path());
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra"),
+                {"--screenshot", png, "--size", "760x560", "--focus", "dbo.Product", example("shop-base.zmx"),
+                 example("shop-reference.zmx")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+    };
+    const QString plain = dir.filePath("plain.png"), seeded = dir.filePath("seeded.png");
+    shoot(plain);
+    const QString ini = dir.filePath("config/Zemra/zemra.ini");
+    QVERIFY(!QFile::exists(ini));
+    QSplitter split(Qt::Vertical);
+    split.addWidget(new QWidget);
+    split.addWidget(new QWidget);
+    split.resize(100, 500);
+    split.setSizes({60, 440});
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("Window/GridSplit", split.saveState());
+        s.setValue("Window/GridColumns/Shared.Name", 400);
+        s.setValue("Window/GridSortColumn", "Shared.Name");
+        s.setValue("Window/GridSortDescending", true);
+    }
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    shoot(seeded);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    const QImage a(plain), b(seeded);
+    QVERIFY(!a.isNull());
+    QVERIFY(a == b);
+}
+
+QTEST_MAIN(TestProgram)
 #include "tst_program.moc"

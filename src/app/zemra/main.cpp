@@ -3,6 +3,7 @@
 #include "ui/commandline.h"
 #include "ui/project/projectcommands.h"
 #include "ui/screenshot.h"
+#include "ui/windowsettings.h"
 #include "ui/zemra_main.h"
 
 #include <QApplication>
@@ -123,6 +124,9 @@ int main(int argc, char **argv)
             print(stderr, QStringLiteral("zemra: %1\n").arg(error));
         return rc;
     }
+    // Only a normal run keeps the window's state; a screenshot is the same
+    // whatever the user left.
+    window.setWindowSettings(std::make_unique<zemra::ui::TZemra_WindowSettings>());
     window.show();
     // Load once the event loop runs, so that the window is up and the boxes
     // of a failed load have a parent on screen.

@@ -185,6 +185,7 @@ TZemra_ObjectGrid::TZemra_ObjectGrid(QWidget *parent)
         m_syncing = true;
         m_view->header()->resizeSection(logical, size);
         m_syncing = false;
+        m_userWidths[columnKey(logical)] = size;
         updateFixedGeometry();
     });
     connect(m_view->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
@@ -193,6 +194,8 @@ TZemra_ObjectGrid::TZemra_ObjectGrid(QWidget *parent)
         m_syncing = true;
         m_fixed->header()->resizeSection(logical, size);
         m_syncing = false;
+        if (size > 0 && !m_view->header()->isSectionHidden(logical))
+            m_userWidths[columnKey(logical)] = size;
         updateFixedGeometry();
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -256,6 +259,8 @@ void TZemra_ObjectGrid::applyColumns()
             w = m_view->indentation() * 3 + fm.horizontalAdvance(QStringLiteral("99999 ")) + 6;
         else
             w = std::max(fm.height() * col.displayWidth, fm.horizontalAdvance(col.caption) + 30);
+        if (const auto kept = m_userWidths.find(columnKey(c)); kept != m_userWidths.end())
+            w = kept->second;
         m_view->setColumnHidden(c, false);
         m_view->header()->resizeSection(c, w);
         m_fixed->setColumnHidden(c, c >= frozen);
@@ -270,6 +275,54 @@ void TZemra_ObjectGrid::applyColumns()
         v->bandHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     updateFixedGeometry();
     updateFilterStrip();
+    if (!m_pendingSortKey.isEmpty() && m_model->rowCount() > 0) {
+        for (int c = 0; c < int(cols.size()); ++c) {
+            if (cols[size_t(c)].sortable && columnKey(c) == m_pendingSortKey) {
+                m_pendingSortKey.clear();
+                m_model->sort(c, m_pendingSortOrder);
+                for (TZemra_GridView *v : {m_view, m_fixed})
+                    v->bandHeader()->setSortIndicator(c, m_pendingSortOrder);
+                break;
+            }
+        }
+    }
+}
+
+QString TZemra_ObjectGrid::columnKey(int column) const
+{
+    const auto &cols = m_model->gridColumns();
+    if (column < 0 || column >= int(cols.size()))
+        return QString();
+    const TZemra_GridColumn &c = cols[size_t(column)];
+    if (c.kind != TZemra_GridColumn::Field)
+        return c.kind == TZemra_GridColumn::RowNumber ? QStringLiteral("Row") : QStringLiteral("RecordIndex");
+    QString caption = c.caption;
+    // Keys of a settings file take no slashes.
+    caption.replace(u'/', u'_').replace(u'\\', u'_');
+    return (c.database < 0 ? QStringLiteral("Shared.") : QStringLiteral("Band.")) + caption;
+}
+
+void TZemra_ObjectGrid::setColumnWidths(std::map<QString, int> widths)
+{
+    m_userWidths = std::move(widths);
+    applyColumns();
+}
+
+QString TZemra_ObjectGrid::sortKey() const
+{
+    return m_model->sortColumn() >= 0 ? columnKey(m_model->sortColumn()) : m_pendingSortKey;
+}
+
+Qt::SortOrder TZemra_ObjectGrid::sortOrder() const
+{
+    return m_model->sortColumn() >= 0 ? m_model->sortOrder() : m_pendingSortOrder;
+}
+
+void TZemra_ObjectGrid::setPendingSort(const QString &key, Qt::SortOrder order)
+{
+    m_pendingSortKey = key;
+    m_pendingSortOrder = order;
+    applyColumns();
 }
 
 void TZemra_ObjectGrid::updateFixedGeometry()

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,20 @@ public:
     // fewer when they would take most of the width.
     int fixedColumnCount() const { return m_fixedCount; }
 
+    // --- Kept between runs ----------------------------------------------
+    // A column's key: "Row", "Shared.<caption>" for the shared band, and
+    // "Band.<caption>" for a database band's column (one width for that
+    // column in every band, whatever the number of databases).
+    QString columnKey(int column) const;
+    // Widths the user gave columns, by key; the others keep their default.
+    std::map<QString, int> columnWidths() const { return m_userWidths; }
+    void setColumnWidths(std::map<QString, int> widths);
+    // The sort column's key (empty: load order) and order.
+    QString sortKey() const;
+    Qt::SortOrder sortOrder() const;
+    // A sort to apply once, at the first fill that has the column.
+    void setPendingSort(const QString &key, Qt::SortOrder order);
+
 signals:
     void focusedColumnChanged(int column, int previous);
     void focusedRowChanged();
@@ -134,6 +149,9 @@ private:
     int m_lastColumn = -1;
     int m_fixedCount = 0;
     bool m_syncing = false;
+    std::map<QString, int> m_userWidths;
+    QString m_pendingSortKey;
+    Qt::SortOrder m_pendingSortOrder = Qt::AscendingOrder;
 };
 
 } // namespace zemra::ui
