@@ -94,6 +94,7 @@ private slots:
             sharedWidth = a.header()->sectionSize(shared) + 23;
             a.header()->resizeSection(shared, sharedWidth);
             a.w.grid()->gridModel()->sort(shared, Qt::DescendingOrder);
+            a.log.answer = false; // not kept as a project
             QVERIFY(a.w.close());
         }
         Window b(&ini);
