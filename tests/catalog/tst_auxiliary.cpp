@@ -271,7 +271,7 @@ void AuxiliaryTest::snapshotListIsRefreshedOnTheBase()
 
     QVERIFY(catalog::InitialFinals(cur->AuxiliaryInfoList()));
     QStringList sent = server.Statements();
-    QVERIFY(sent.size() == 6);
+    QCOMPARE(sent.size(), 6);
     QVERIFY(sent[0].contains("set @Name = N'spAux_DoInNewTran_1'"));
     QCOMPARE(sent.mid(1),
              (QStringList{"SET NOCOUNT ON\r\nBegin Tran",

@@ -239,7 +239,7 @@ void TestLoad::failureEndsTheLoad()
     QVERIFY(!after);
     QCOMPARE(childNames(*d).mid(3), QStringList{"TZemra_Table dbo.T1"});
     QCOMPARE(skeleton(server).mid(skeleton(server).size() - 3), QStringList({"[tran] fk dbo.T1", "rollback", "close"}));
-    QVERIFY(d->SQLSaver().Last()->Error() == QStringLiteral("Deadlock victim."));
+    QCOMPARE(d->SQLSaver().Last()->Error(), QStringLiteral("Deadlock victim."));
 }
 
 void TestLoad::beforeLoadScript_data()

@@ -302,7 +302,7 @@ private slots:
     void outputToFifo()
     {
         const QString fifo = dir.filePath(QStringLiteral("out.fifo"));
-        QVERIFY(mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+        QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
         // Opened without waiting: the read end is there before the writer.
         const int fd = open(fifo.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
         QVERIFY(fd >= 0);
@@ -344,7 +344,7 @@ private slots:
         QFile f(regular);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(received.size(), f.size());
-        QVERIFY(received == f.readAll());
+        QCOMPARE(received, f.readAll());
     }
 
     // A server that takes the connection and never answers, and a driver

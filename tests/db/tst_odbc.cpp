@@ -289,9 +289,9 @@ private slots:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        QVERIFY(bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0);
-        QVERIFY(listen(listener, 4) == 0);
-        QVERIFY(getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) == 0);
+        QCOMPARE(bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        QCOMPARE(listen(listener, 4), 0);
+        QCOMPARE(getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len), 0);
         const QString cs = QStringLiteral("Password=x;User ID=zemra;Data Source=127.0.0.1,%1").arg(ntohs(a.sin_port))
                            + timeoutPair;
         auto c = std::make_unique<OdbcConnection>();

@@ -292,7 +292,7 @@ void TestUpdater::serverErrorRollsBack()
     QCOMPARE(LastRecord(*t.Base),
              QStringLiteral("-- Programmer Message ...|(J_Idx = 5)And(Part = 8) Add Other Objects Of New Database(Updating Tables)"));
     // The free-name function is dropped on the way out.
-    QVERIFY(server.Statements().filter(QStringLiteral("DROP FUNCTION [dbo].[fnUpdater_GetNewName]")).size() == 1);
+    QCOMPARE(server.Statements().filter(QStringLiteral("DROP FUNCTION [dbo].[fnUpdater_GetNewName]")).size(), 1);
 }
 
 // An error the update lets pass (completing a table) after which the server
