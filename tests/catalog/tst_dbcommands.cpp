@@ -70,8 +70,7 @@ private slots:
     void initTestCase()
     {
         const QString tds = QStringLiteral(ZEMRA_BIN_DIR "/zemra-tds-server");
-        if (!QFileInfo::exists(tds) || !QFileInfo::exists(cli()))
-            QSKIP("zemra-cli or zemra-tds-server is not built");
+        QVERIFY2(QFileInfo::exists(tds) && QFileInfo::exists(cli()), "zemra-cli or zemra-tds-server is not built");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZEMRA_TDS_PASSWORD"), kPassword);
         server.setProcessEnvironment(env);

@@ -46,8 +46,7 @@ TestCompareCli::Run TestCompareCli::run(const QStringList &args)
 
 void TestCompareCli::initTestCase()
 {
-    if (!QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")))
-        QSKIP("zemra-cli is not built");
+    QVERIFY2(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")), "zemra-cli is not built");
     QVERIFY(FDir.isValid());
     auto base = NewDatabase(QStringLiteral("Shop"));
     AddTable(base.get(), QStringLiteral("Orders"), {QStringLiteral("Id")}, QStringLiteral("PK_Orders"));

@@ -31,8 +31,7 @@ void TestReviewCliOutput::fullOutput_isAFailure()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    if (!QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")))
-        QSKIP("zemra-cli is not built");
+    QVERIFY2(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")), "zemra-cli is not built");
     if (!QFile::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full");
     QTemporaryDir dir;
