@@ -13,6 +13,7 @@ const QString kComparePanel = QStringLiteral("Window/ComparePanel");
 const QString kColumns = QStringLiteral("Window/GridColumns");
 const QString kSortColumn = QStringLiteral("Window/GridSortColumn");
 const QString kSortDescending = QStringLiteral("Window/GridSortDescending");
+const QString kRecentProjects = QStringLiteral("RecentProjects/Files");
 // Where earlier versions kept the geometry.
 const QString kOldGeometry = QStringLiteral("MainWindow/Geometry");
 
@@ -126,6 +127,17 @@ void TZemra_WindowSettings::setGridSort(const QString &column, bool descending)
 void TZemra_WindowSettings::sync()
 {
     FSettings->sync();
+}
+
+QStringList TZemra_WindowSettings::recentProjects() const
+{
+    const QVariant v = FSettings->value(kRecentProjects);
+    return v.canConvert<QStringList>() ? v.toStringList() : QStringList();
+}
+
+void TZemra_WindowSettings::setRecentProjects(const QStringList &files)
+{
+    FSettings->setValue(kRecentProjects, files);
 }
 
 } // namespace zemra::ui

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     QString gridSortColumn() const;
     bool gridSortDescending() const;
     void setGridSort(const QString &column, bool descending);
+    // Project files opened or saved, newest first.
+    QStringList recentProjects() const;
+    void setRecentProjects(const QStringList &files);
 
     // Widths outside this range are not taken from the file.
     static constexpr int kMaxColumnWidth = 4000;

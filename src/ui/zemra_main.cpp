@@ -1080,6 +1080,8 @@ void TZemra_Main::closeEvent(QCloseEvent *event)
 void TZemra_Main::setWindowSettings(std::unique_ptr<TZemra_WindowSettings> settings)
 {
     m_windowSettings = std::move(settings);
+    if (m_project)
+        m_project->fillRecentMenu();
 }
 
 bool TZemra_Main::restoreWindowState()

@@ -148,7 +148,7 @@ private slots:
         QVERIFY(!b.w->comparePanel()->isCondensed());
         QVERIFY(!b.project().isModified());
         QVERIFY(b.w->windowTitle().startsWith(QStringLiteral("shop[*] - ")));
-        QCOMPARE(TZemra_ProjectCommands::recentProjects().value(0), file);
+        QCOMPARE(b.project().recentProjects().value(0), file);
     }
 
     void missingSnapshotAndObject()

@@ -3,11 +3,13 @@
 // that is missing values or holds values that do not read gives defaults.
 #include "support/recordingprompter.h"
 #include "ui/compare/comparepanel.h"
+#include "ui/project/projectcommands.h"
 #include "ui/grid/objectgrid.h"
 #include "ui/windowsettings.h"
 #include "ui/zemra_main.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -159,6 +161,31 @@ private slots:
             QCOMPARE(w.header()->sectionSize(c), plain.header()->sectionSize(c));
         QCOMPARE(w.w.grid()->gridModel()->sortColumn(), -1);
         QCOMPARE(w.log.all(), QStringList());
+    }
+
+    // Recent projects are kept with the window's other settings; a window
+    // without settings (screenshots, tests) keeps them to itself.
+    void recentProjectsFollowTheSettings()
+    {
+        const QString project = dir.filePath(QStringLiteral("recent.zmxproj"));
+        {
+            Window a(&ini);
+            QVERIFY(a.w.loadSnapshotFile(QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-base.zmx")));
+            QVERIFY(a.w.projectCommands()->saveProject(project));
+            QCOMPARE(a.w.projectCommands()->recentProjects(), QStringList{project});
+        }
+        Window b(&ini);
+        QCOMPARE(b.w.projectCommands()->recentProjects(), QStringList{project});
+        QVERIFY(b.w.projectCommands()->recentMenu()->isEnabled());
+
+        Window c(nullptr);
+        QCOMPARE(c.w.projectCommands()->recentProjects(), QStringList());
+        QVERIFY(c.w.loadSnapshotFile(QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-base.zmx")));
+        const QString other = dir.filePath(QStringLiteral("other.zmxproj"));
+        QVERIFY(c.w.projectCommands()->saveProject(other));
+        QCOMPARE(c.w.projectCommands()->recentProjects(), QStringList{other});
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("RecentProjects/Files")).toStringList(),
+                 QStringList{project});
     }
 
     // The place where earlier versions kept the geometry still counts.

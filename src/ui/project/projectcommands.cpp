@@ -3,6 +3,7 @@
 #include "ui/compare/comparepanel.h"
 #include "ui/grid/objectgrid.h"
 #include "ui/prompter.h"
+#include "ui/windowsettings.h"
 #include "ui/zemra_main.h"
 
 #include "connections/connectionstore.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -30,13 +30,6 @@ using namespace zemra::project;
 namespace {
 
 const QString kProjectFilter = QStringLiteral("Zemra Comparison Project (*.zmxproj);;All Files (*)");
-
-QSettings programSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zemra"), QStringLiteral("zemra"));
-}
-
-const QString kRecentKey = QStringLiteral("RecentProjects/Files");
 
 } // namespace
 
@@ -321,9 +314,11 @@ bool TZemra_ProjectCommands::maybeSave()
 
 // --- Recent projects ------------------------------------------------------------
 
-QStringList TZemra_ProjectCommands::recentProjects()
+QStringList TZemra_ProjectCommands::recentProjects() const
 {
-    return programSettings().value(kRecentKey).toStringList();
+    if (const TZemra_WindowSettings *s = FMain.windowSettings())
+        return s->recentProjects();
+    return m_recentInMemory;
 }
 
 void TZemra_ProjectCommands::addRecent(const QString &fileName)
@@ -333,8 +328,10 @@ void TZemra_ProjectCommands::addRecent(const QString &fileName)
     list.prepend(fileName);
     while (list.size() > kRecentCount)
         list.removeLast();
-    QSettings s = programSettings();
-    s.setValue(kRecentKey, list);
+    if (TZemra_WindowSettings *s = FMain.windowSettings())
+        s->setRecentProjects(list);
+    else
+        m_recentInMemory = list;
     fillRecentMenu();
 }
 

@@ -58,7 +58,11 @@ public:
     bool maybeSave();
 
     // The recent projects, newest first.
-    static QStringList recentProjects();
+    // Newest first; kept in the window's settings, or for this window only
+    // when it has none (screenshots, tests).
+    QStringList recentProjects() const;
+    // Fills the menu again, e.g. once the window got its settings.
+    void fillRecentMenu();
     static constexpr int kRecentCount = 8;
 
     // "3 changed, 2 only in base, 1 new, 120 equal" for a database.
@@ -86,11 +90,11 @@ private:
     void updateTitle();
     void updateCounts();
     void addRecent(const QString &fileName);
-    void fillRecentMenu();
 
     TZemra_Main &FMain;
     QMenu *m_menu = nullptr;
     QMenu *m_recentMenu = nullptr;
+    QStringList m_recentInMemory;
     QLabel *m_counts = nullptr;
     QString m_projectFile;
     bool m_modified = false;
