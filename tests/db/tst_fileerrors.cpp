@@ -50,7 +50,7 @@ QByteArray readAll(const QString &AName)
 
 } // namespace
 
-class TestReviewFiles : public QObject
+class TestFileErrors : public QObject
 {
     Q_OBJECT
 private slots:
@@ -60,14 +60,14 @@ private slots:
     void failedRead_isAnError();
 };
 
-void TestReviewFiles::incompleteWrite_keepsTheOldFile_data()
+void TestFileErrors::incompleteWrite_keepsTheOldFile_data()
 {
     QTest::addColumn<bool>("throughLog");
     QTest::newRow("text file") << false;
     QTest::newRow("log saved as a file") << true;
 }
 
-void TestReviewFiles::incompleteWrite_keepsTheOldFile()
+void TestFileErrors::incompleteWrite_keepsTheOldFile()
 {
     QFETCH(bool, throughLog);
     QTemporaryDir dir;
@@ -101,7 +101,7 @@ void TestReviewFiles::incompleteWrite_keepsTheOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.sql")});
 }
 
-void TestReviewFiles::saveFileThatCannotTakeAStatement_isAnError()
+void TestFileErrors::saveFileThatCannotTakeAStatement_isAnError()
 {
     if (!QFile::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full");
@@ -110,7 +110,7 @@ void TestReviewFiles::saveFileThatCannotTakeAStatement_isAnError()
     QVERIFY_THROWS_EXCEPTION(EDbError, log.Add(QStringLiteral("SELECT 1"), srsNone));
 }
 
-void TestReviewFiles::failedRead_isAnError()
+void TestFileErrors::failedRead_isAnError()
 {
     // Opens, but every read fails.
     const QString name = QStringLiteral("/proc/self/mem");
@@ -125,5 +125,5 @@ void TestReviewFiles::failedRead_isAnError()
     }
 }
 
-QTEST_GUILESS_MAIN(TestReviewFiles)
-#include "tst_review_files.moc"
+QTEST_GUILESS_MAIN(TestFileErrors)
+#include "tst_fileerrors.moc"

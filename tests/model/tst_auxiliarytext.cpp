@@ -8,7 +8,7 @@
 
 using namespace zemra::model;
 
-class TestReviewAux : public QObject
+class TestAuxiliaryText : public QObject
 {
     Q_OBJECT
 private slots:
@@ -16,7 +16,7 @@ private slots:
     void entriesRead();
 };
 
-void TestReviewAux::entriesRead_data()
+void TestAuxiliaryText::entriesRead_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("count");
@@ -27,7 +27,7 @@ void TestReviewAux::entriesRead_data()
     }
 }
 
-void TestReviewAux::entriesRead()
+void TestAuxiliaryText::entriesRead()
 {
     QFETCH(int, kind);
     QFETCH(int, count);
@@ -69,5 +69,5 @@ void TestReviewAux::entriesRead()
     QCOMPARE(info->GetToString_FixedFields(), expected);
 }
 
-QTEST_GUILESS_MAIN(TestReviewAux)
-#include "tst_review_aux.moc"
+QTEST_GUILESS_MAIN(TestAuxiliaryText)
+#include "tst_auxiliarytext.moc"

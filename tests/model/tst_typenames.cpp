@@ -9,7 +9,7 @@
 
 using namespace zemra::model;
 
-class TestReviewSqlNames : public QObject
+class TestTypeNames : public QObject
 {
     Q_OBJECT
 private slots:
@@ -17,7 +17,7 @@ private slots:
     void userTypeInColumnStatements();
 };
 
-void TestReviewSqlNames::userTypeInColumnStatements_data()
+void TestTypeNames::userTypeInColumnStatements_data()
 {
     QTest::addColumn<QString>("typeName");
     QTest::addColumn<QString>("typeText");
@@ -28,7 +28,7 @@ void TestReviewSqlNames::userTypeInColumnStatements_data()
     QTest::newRow("quote") << QStringLiteral("O'Brien") << QStringLiteral("[O'Brien]");
 }
 
-void TestReviewSqlNames::userTypeInColumnStatements()
+void TestTypeNames::userTypeInColumnStatements()
 {
     QFETCH(QString, typeName);
     QFETCH(QString, typeText);
@@ -42,5 +42,5 @@ void TestReviewSqlNames::userTypeInColumnStatements()
     QCOMPARE(c->GetSQL_Add(), QStringLiteral(" ALTER TABLE [dbo].[T] ADD [c] ") + typeText + QStringLiteral(" NULL"));
 }
 
-QTEST_GUILESS_MAIN(TestReviewSqlNames)
-#include "tst_review_sqlnames.moc"
+QTEST_GUILESS_MAIN(TestTypeNames)
+#include "tst_typenames.moc"

@@ -9,7 +9,7 @@
 using namespace zemra::model;
 using namespace zemra::viewer::test;
 
-class TestReviewCliOutput : public QObject
+class TestCliOutput : public QObject
 {
     Q_OBJECT
 private slots:
@@ -17,7 +17,7 @@ private slots:
     void fullOutput_isAFailure();
 };
 
-void TestReviewCliOutput::fullOutput_isAFailure_data()
+void TestCliOutput::fullOutput_isAFailure_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
@@ -27,7 +27,7 @@ void TestReviewCliOutput::fullOutput_isAFailure_data()
                              << QStringLiteral("zemra-cli compare: cannot write the output: No space left on device\n");
 }
 
-void TestReviewCliOutput::fullOutput_isAFailure()
+void TestCliOutput::fullOutput_isAFailure()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
@@ -51,5 +51,5 @@ void TestReviewCliOutput::fullOutput_isAFailure()
     QCOMPARE(p.exitCode(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestReviewCliOutput)
-#include "tst_review_clioutput.moc"
+QTEST_GUILESS_MAIN(TestCliOutput)
+#include "tst_clioutput.moc"

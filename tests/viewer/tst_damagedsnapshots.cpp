@@ -137,7 +137,7 @@ bool view(std::unique_ptr<TZemra_BaseItem> ABase, std::unique_ptr<TZemra_BaseIte
 
 } // namespace
 
-class TestReviewFuzz : public QObject
+class TestDamagedSnapshots : public QObject
 {
     Q_OBJECT
 
@@ -145,7 +145,7 @@ private slots:
     void mutatedSnapshots_loadOrFailCleanly();
 };
 
-void TestReviewFuzz::mutatedSnapshots_loadOrFailCleanly()
+void TestDamagedSnapshots::mutatedSnapshots_loadOrFailCleanly()
 {
     const QString text = exampleText();
     QVERIFY(!text.isEmpty());
@@ -186,5 +186,5 @@ void TestReviewFuzz::mutatedSnapshots_loadOrFailCleanly()
     QVERIFY(failed > 0);
 }
 
-QTEST_GUILESS_MAIN(TestReviewFuzz)
-#include "tst_review_fuzz.moc"
+QTEST_GUILESS_MAIN(TestDamagedSnapshots)
+#include "tst_damagedsnapshots.moc"
