@@ -40,15 +40,8 @@ int cmdTree(const QStringList &args)
 {
     const Command &self = *findCommand(QStringLiteral("tree"));
     QList<Source> sources;
-    for (int i = 0; i < args.size(); ++i) {
-        Source source;
-        QString error;
-        if (args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db"))
-            return usageError(self, QStringLiteral("unknown option \"%1\"").arg(args[i]));
-        if (!TakeSource(args, i, source, error))
-            return usageError(self, error);
-        sources << source;
-    }
+    if (QString error; !TakeSources(args, sources, error))
+        return usageError(self, error);
     if (sources.size() != 1)
         return usageError(self);
     const Source &source = sources.first();

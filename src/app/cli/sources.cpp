@@ -48,6 +48,21 @@ bool TakeSource(const QStringList &args, int &index, Source &source, QString &er
     return true;
 }
 
+bool TakeSources(const QStringList &args, QList<Source> &sources, QString &error)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i].startsWith(QLatin1String("--")) && args[i] != QLatin1String("--db")) {
+            error = QStringLiteral("unknown option \"%1\"").arg(args[i]);
+            return false;
+        }
+        Source source;
+        if (!TakeSource(args, i, source, error))
+            return false;
+        sources << source;
+    }
+    return true;
+}
+
 bool ResolveConnectionReferences(QStringList &args, QString &error)
 {
     for (int i = 0; i + 1 < args.size(); ++i) {

@@ -26,6 +26,9 @@ struct Source
 // string (index moves onto it). False with a message when it is missing or
 // names no server: a usage error, found before any connection attempt.
 bool TakeSource(const QStringList &args, int &index, Source &source, QString &error);
+// Every argument as a source, for commands that take no options. False with
+// the reason at the first unknown option or missing value.
+bool TakeSources(const QStringList &args, QList<Source> &sources, QString &error);
 
 // The value of an option at args[index] ("--db", "--log", "-o"): the next
 // argument, index moving onto it. False with a message when it is missing
