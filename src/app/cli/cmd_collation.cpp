@@ -22,13 +22,6 @@ using namespace zemra::model;
 
 namespace {
 
-void writeTo(FILE *AStream, const QString &AText)
-{
-    const QByteArray bytes = AText.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), AStream);
-    std::fflush(AStream);
-}
-
 // A live database's collation, asked as the catalog load asks it.
 bool serverCollation(TZemra_SQLServer &ADatabase, QString &oCollation, QString &oError)
 {
@@ -55,7 +48,7 @@ int cmdCollation(const QStringList &AArgs)
     QStringList args = AArgs;
     QString error;
     if (!ResolveConnectionReferences(args, error)) {
-        writeTo(stderr, QStringLiteral("zemra-cli collation: ") + error + u'\n');
+        WriteErr(QStringLiteral("zemra-cli collation: ") + error + u'\n');
         return ExitFailure;
     }
     bool yes = false;
@@ -74,7 +67,7 @@ int cmdCollation(const QStringList &AArgs)
         return usageError(self);
     // Without a terminal nobody can answer the question.
     if (!yes && !StdinIsTerminal()) {
-        writeTo(stderr, QStringLiteral("zemra-cli collation: not updated: the collation change asks for a "
+        WriteErr(QStringLiteral("zemra-cli collation: not updated: the collation change asks for a "
                                        "confirmation on a terminal; give --yes to change it without asking.\n"));
         return ExitFailure;
     }
@@ -88,7 +81,7 @@ int cmdCollation(const QStringList &AArgs)
         return AText;
     };
     auto fail = [&](const QString &AText) {
-        writeTo(stderr, QStringLiteral("zemra-cli collation: ") + mask(AText) + u'\n');
+        WriteErr(QStringLiteral("zemra-cli collation: ") + mask(AText) + u'\n');
         return ExitFailure;
     };
 
@@ -115,13 +108,13 @@ int cmdCollation(const QStringList &AArgs)
     }
 
     if (current == wanted) {
-        writeTo(stderr, update::CollationNothingDone(current) + u'\n');
+        WriteErr(update::CollationNothingDone(current) + u'\n');
         return ExitOk;
     }
     QString question = update::CollationQuestion(*base, wanted);
     question.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (!yes && !ConfirmOnTerminal(mask(question.trimmed()))) {
-        writeTo(stderr, QStringLiteral("zemra-cli collation: not updated.\n"));
+        WriteErr(QStringLiteral("zemra-cli collation: not updated.\n"));
         return ExitFailure;
     }
     base->SQLSaver().Clear();
@@ -130,15 +123,15 @@ int cmdCollation(const QStringList &AArgs)
     QString writeError;
     const bool written = WriteOut(mask(base->SQLSaver().Text()).toUtf8(), writeError);
     if (!written)
-        writeTo(stderr, QStringLiteral("zemra-cli collation: cannot write the output: ") + writeError + u'\n');
+        WriteErr(QStringLiteral("zemra-cli collation: cannot write the output: ") + writeError + u'\n');
     // The outcome, then the log's error and message records.
     const QString lines = mask(LogLines(base->SQLSaver()));
     if (!ok) {
         if (!lines.isEmpty())
-            writeTo(stderr, update::Zemra_SomeErrorOccurred + u'\n' + lines);
+            WriteErr(update::Zemra_SomeErrorOccurred + u'\n' + lines);
         return error.isEmpty() ? ExitFailure : fail(error);
     }
-    writeTo(stderr, update::Zemra_CollationUpdated + u'\n' + lines);
+    WriteErr(update::Zemra_CollationUpdated + u'\n' + lines);
     return written ? ExitOk : ExitFailure;
 }
 

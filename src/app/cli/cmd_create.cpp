@@ -20,24 +20,13 @@ namespace zemra::cli {
 
 using namespace zemra::model;
 
-namespace {
-
-void writeTo(FILE *AStream, const QString &AText)
-{
-    const QByteArray bytes = AText.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), AStream);
-    std::fflush(AStream);
-}
-
-} // namespace
-
 int cmdCreate(const QStringList &AArgs)
 {
     const Command &self = *findCommand(QStringLiteral("create"));
     QStringList args = AArgs;
     QString error;
     if (!ResolveConnectionReferences(args, error)) {
-        writeTo(stderr, QStringLiteral("zemra-cli create: ") + error + u'\n');
+        WriteErr(QStringLiteral("zemra-cli create: ") + error + u'\n');
         return ExitFailure;
     }
     if (args.size() < 3 || args[0] != QLatin1String("--db") || args[1].trimmed().isEmpty())
@@ -50,7 +39,7 @@ int cmdCreate(const QStringList &AArgs)
     const QString database =
         TZemra_SQLServer::GetConnectionStringPart(QStringLiteral("Initial Catalog="), target).trimmed();
     if (database.isEmpty()) {
-        writeTo(stderr, QStringLiteral("zemra-cli create: the connection string names no database (Initial Catalog).\n"));
+        WriteErr(QStringLiteral("zemra-cli create: the connection string names no database (Initial Catalog).\n"));
         return ExitUsage;
     }
     auto mask = [&](QString AText) {
@@ -62,12 +51,12 @@ int cmdCreate(const QStringList &AArgs)
 
     std::unique_ptr<TZemra_Database> loaded = LoadSource(source, error);
     if (!loaded) {
-        writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(error) + u'\n');
+        WriteErr(QStringLiteral("zemra-cli create: ") + mask(error) + u'\n');
         return ExitFailure;
     }
     auto *tree = dynamic_cast<TZemra_SQLServer *>(loaded.get());
     if (!tree) {
-        writeTo(stderr, QStringLiteral("zemra-cli create: ") + source.Label()
+        WriteErr(QStringLiteral("zemra-cli create: ") + source.Label()
                             + QStringLiteral(": holds no SQL Server database.\n"));
         return ExitFailure;
     }
@@ -75,7 +64,7 @@ int cmdCreate(const QStringList &AArgs)
 
     update::TZemra_UpdateCallbacks callbacks;
     callbacks.ShowMessage = [&](const QString &AMessage) {
-        writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(update::MakeMessageText(*tree, AMessage)) + u'\n');
+        WriteErr(QStringLiteral("zemra-cli create: ") + mask(update::MakeMessageText(*tree, AMessage)) + u'\n');
     };
     bool ok = false;
     QString failure;
@@ -88,15 +77,15 @@ int cmdCreate(const QStringList &AArgs)
     QString writeError;
     const bool written = WriteOut(mask(tree->SQLSaver().Text()).toUtf8(), writeError);
     if (!written)
-        writeTo(stderr, QStringLiteral("zemra-cli create: cannot write the output: ") + writeError + u'\n');
+        WriteErr(QStringLiteral("zemra-cli create: cannot write the output: ") + writeError + u'\n');
     // The outcome, then the log's error and message records.
     const QString lines = mask(LogLines(tree->SQLSaver()));
     if (ok)
-        writeTo(stderr, QStringLiteral("Database \"") + database + QStringLiteral("\" created successfully.\n") + lines);
+        WriteErr(QStringLiteral("Database \"") + database + QStringLiteral("\" created successfully.\n") + lines);
     else if (!lines.isEmpty())
-        writeTo(stderr, update::Zemra_SomeErrorOccurred + u'\n' + lines);
+        WriteErr(update::Zemra_SomeErrorOccurred + u'\n' + lines);
     if (!failure.isEmpty())
-        writeTo(stderr, QStringLiteral("zemra-cli create: ") + mask(failure) + u'\n');
+        WriteErr(QStringLiteral("zemra-cli create: ") + mask(failure) + u'\n');
     return ok && written ? ExitOk : ExitFailure;
 }
 

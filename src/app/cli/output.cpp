@@ -21,4 +21,11 @@ bool WriteOut(QByteArrayView bytes, QString &error)
     return true;
 }
 
+void WriteErr(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace zemra::cli

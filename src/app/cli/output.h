@@ -10,6 +10,9 @@ namespace zemra::cli {
 // system's reason ("No space left on device", "Broken pipe") in `error`.
 bool WriteOut(QByteArrayView bytes, QString &error);
 
+// Writes the text as UTF-8 to standard error and flushes it.
+void WriteErr(const QString &text);
+
 // The system's text for an errno value.
 QString SystemMessage(int errorNumber);
 
