@@ -369,18 +369,19 @@ bool TZemra_SQLEditorWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         layoutPages();
     } else if (watched == Splitter) {
-        auto *me = static_cast<QMouseEvent *>(event);
+        // Only the mouse events below are QMouseEvents.
+        const auto mouse = [event] { return static_cast<QMouseEvent *>(event); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (me->button() == Qt::LeftButton) {
-                m_dragStart = int(me->globalPosition().x());
+            if (mouse()->button() == Qt::LeftButton) {
+                m_dragStart = int(mouse()->globalPosition().x());
                 m_dragWidth = m_pageWidth;
                 return true;
             }
             break;
         case QEvent::MouseMove:
             if (m_dragStart >= 0) {
-                moveSplitter(int(me->globalPosition().x()));
+                moveSplitter(int(mouse()->globalPosition().x()));
                 return true;
             }
             break;
