@@ -2,20 +2,15 @@
 // empty database "Shop", the source the example reference snapshot. The
 // refusal without a terminal, wrong arguments, a run that a server error
 // rolls back, and a run that commits.
+#include "support/clirun.h"
 #include "tds/server/tdsrulesfile.h"
 #include "tds/server/tdsserver.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace zemra::tds;
 
@@ -23,12 +18,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("Anar;Dane-4821");
 
-struct Run
-{
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
+using Run = zemra::cli::test::CliRun;
 
 QString Reference() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-reference.zmx"); }
 
@@ -54,60 +44,11 @@ QString Outcome(const QString &AErr)
     return AErr;
 }
 
-// Runs zemra-cli on a terminal: once the question ends with "[y/N] ",
-// AAnswer and a line end are typed. What the terminal showed, or empty
-// with AExit -1 when the program did not finish in time.
+// What the terminal showed when zemra-cli update ran on it, AAnswer typed
+// at its question.
 QString OnTerminal(const QStringList &AArgs, const QByteArray &AAnswer, int &AExit)
 {
-    AExit = -1;
-    QList<QByteArray> argv{QByteArrayLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QByteArrayLiteral("update")};
-    for (const QString &a : AArgs)
-        argv << a.toLocal8Bit();
-    std::vector<char *> cargv;
-    for (QByteArray &a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid < 0)
-        return QString();
-    if (pid == 0) {
-        execv(cargv[0], cargv.data());
-        _exit(127);
-    }
-    QByteArray shown;
-    bool answered = false;
-    for (int idle = 0; idle < 600;) {
-        pollfd p{master, POLLIN, 0};
-        const int n = poll(&p, 1, 100);
-        if (n <= 0) {
-            ++idle;
-            continue;
-        }
-        char buf[4096];
-        const ssize_t got = read(master, buf, sizeof buf);
-        if (got <= 0)
-            break; // the program closed the terminal
-        shown.append(buf, got);
-        if (!answered && shown.endsWith("[y/N] ")) {
-            const QByteArray line = AAnswer + '\n';
-            if (write(master, line.constData(), size_t(line.size())) != line.size())
-                break;
-            answered = true;
-        }
-    }
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 100 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++i)
-        usleep(50000);
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    } else if (done == pid && WIFEXITED(status)) {
-        AExit = WEXITSTATUS(status);
-    }
-    close(master);
-    return QString::fromUtf8(shown).remove(u'\r');
+    return zemra::cli::test::RunCliOnTerminal(QStringList{QStringLiteral("update")} + AArgs, AAnswer, AExit);
 }
 
 QList<RequestKind> TransactionRequests(const QList<Request> &ARequests)
@@ -146,22 +87,7 @@ class TestUpdate : public QObject
 
     Run Update(const QStringList &AArgs)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEMRA_PASSWORD"), kPassword);
-        p.setProcessEnvironment(env);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QStringList{QStringLiteral("update")} + AArgs);
-        Run r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
-        r.Err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return zemra::cli::test::RunCli(QStringList{QStringLiteral("update")} + AArgs, kPassword);
     }
 
 private slots:
