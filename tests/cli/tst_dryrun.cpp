@@ -2,11 +2,11 @@
 // is an empty database "Shop", the source the example reference snapshot.
 // The rehearsal sends the update in its transaction and rolls it back; a
 // failing statement gives exit 1 with the error lines.
+#include "support/clirun.h"
 #include "tds/server/tdsrulesfile.h"
 #include "tds/server/tdsserver.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QtTest>
@@ -17,12 +17,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("Olun;Pira-3307");
 
-struct Run
-{
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
+using Run = zemra::cli::test::CliRun;
 
 QString Reference() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-reference.zmx"); }
 
@@ -66,25 +61,7 @@ class TestDryRunCli : public QObject
     }
 
     // Without a terminal and without --yes: a rehearsal asks nothing.
-    Run Cli(const QStringList &AArgs)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEMRA_PASSWORD"), kPassword);
-        p.setProcessEnvironment(env);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), AArgs);
-        Run r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
-        r.Err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    Run Cli(const QStringList &AArgs) { return zemra::cli::test::RunCli(AArgs, kPassword); }
 
     // The update's transaction never commits and the server is left
     // without an open transaction.
