@@ -82,28 +82,49 @@ bool KeepsBase(const TZemra_BaseItem &ACurrent, const TZemra_BaseItem *ABase)
     return ACurrent.Auxiliary_DoNotUpdate() || (ABase && ABase->Auxiliary_DoNotUpdate());
 }
 
+// The message of an error that a phase shows and goes past: the server's or
+// the program's own; any other error ends the run.
+const QString *PassedMessage(const std::exception &AError)
+{
+    if (const auto *e = dynamic_cast<const EZemra_Error *>(&AError))
+        return &e->Message();
+    if (const auto *e = dynamic_cast<const db::EDbError *>(&AError))
+        return &e->Message();
+    return nullptr;
+}
+
 } // namespace
+
+QString UpdatePhaseText(UpdatePhase APhase)
+{
+    switch (APhase) {
+    case UpdatePhase::BeforeLoadDatabase: return QStringLiteral("Before Load Database");
+    case UpdatePhase::BeforeAllAction: return QStringLiteral("Before All Action");
+    case UpdatePhase::AfterBeforeCreateScript: return QStringLiteral("After Before Create Script");
+    case UpdatePhase::DropNonBaseObjects: return QStringLiteral("Drop all nonbase objects");
+    case UpdatePhase::RenameNotExistsObjects: return QStringLiteral("Rename Not Exists Objects");
+    case UpdatePhase::CreateNotExistsObjects:
+    case UpdatePhase::CreateNotExistsMember: return QStringLiteral("Creating Not Exists objects");
+    case UpdatePhase::RenameTablesWithDuplicatedNames:
+        return QStringLiteral("Renaming Not Exists Tables With Duplicated Names");
+    case UpdatePhase::AddObjectsOfNewDatabase: return QStringLiteral("Add Other Objects Of New Database(Updating Tables)");
+    case UpdatePhase::CompleteTablesOfNewDatabase: return QStringLiteral("Add After Create Objects Of Tables Database");
+    case UpdatePhase::RestoreObjectsNotInNewDatabase:
+        return QStringLiteral("Add After Create Objects Of Not exists in new Database");
+    case UpdatePhase::AddForeignKeysOfNewDatabase: return QStringLiteral("Add Foreign Keys Of New Database");
+    case UpdatePhase::RestoreForeignKeysNotInNewDatabase:
+        return QStringLiteral("Add Foreign Keys Of Not Exists Object In New Database");
+    case UpdatePhase::RunAfterCreateTypeScript: return QStringLiteral("Run After Create Type Script");
+    case UpdatePhase::OutOfTransaction: return QStringLiteral("Add Out of transaction In base");
+    }
+    return QString();
+}
 
 QString UpdatePhaseText(int APart)
 {
-    switch (APart) {
-    case 0: return QStringLiteral("Before Load Database");
-    case 1: return QStringLiteral("Before All Action");
-    case 2: return QStringLiteral("After Before Create Script");
-    case 3: return QStringLiteral("Drop all nonbase objects");
-    case 4: return QStringLiteral("Rename Not Exists Objects");
-    case 5:
-    case 6: return QStringLiteral("Creating Not Exists objects");
-    case 7: return QStringLiteral("Renaming Not Exists Tables With Duplicated Names");
-    case 8: return QStringLiteral("Add Other Objects Of New Database(Updating Tables)");
-    case 9: return QStringLiteral("Add After Create Objects Of Tables Database");
-    case 10: return QStringLiteral("Add After Create Objects Of Not exists in new Database");
-    case 11: return QStringLiteral("Add Foreign Keys Of New Database");
-    case 12: return QStringLiteral("Add Foreign Keys Of Not Exists Object In New Database");
-    case 13: return QStringLiteral("Run After Create Type Script");
-    case 14: return QStringLiteral("Add Out of transaction In base");
-    default: return QString();
-    }
+    if (APart < int(UpdatePhase::BeforeLoadDatabase) || APart > int(UpdatePhase::OutOfTransaction))
+        return QString();
+    return UpdatePhaseText(UpdatePhase(APart));
 }
 
 TZemra_Updater::TZemra_Updater(TZemra_SQLServer &ABase, TZemra_Database &ANewDatabase,
@@ -150,11 +171,11 @@ bool TZemra_Updater::ObjectNameUsedIn(const TZemra_BaseItem &ATree, const QStrin
     return false;
 }
 
-void TZemra_Updater::SetJTo(int AIdx, int APart)
+void TZemra_Updater::SetJTo(int AIdx, UpdatePhase APhase)
 {
     FJ_Idx = AIdx;
-    FPart = APart;
-    FDesc = UpdatePhaseText(APart);
+    FPart = int(APhase);
+    FDesc = UpdatePhaseText(APhase);
 }
 
 bool TZemra_Updater::Report(TZemra_BaseItem *AItem) { return ReportProgress(FBase, UpdatingTitle(FBase), AItem, FProcessedCount); }
@@ -389,45 +410,74 @@ void TZemra_Updater::DoAfterCreateForTable(TZemra_Table &ATable)
 
 // --- The run ----------------------------------------------------------------
 
+// The phases inside the transaction, in the order they run. Every phase
+// but the first advances the progress count; the member step of phase 5
+// and the phase after the commit have no entry of their own.
+const TZemra_Updater::PhaseStep TZemra_Updater::kPhases[] = {
+    {UpdatePhase::BeforeLoadDatabase, false, &TZemra_Updater::RunBeforeLoadScript},
+    {UpdatePhase::BeforeAllAction, true, &TZemra_Updater::PrepareBeforeAllAction},
+    {UpdatePhase::AfterBeforeCreateScript, true, &TZemra_Updater::CreateNameFunction},
+    {UpdatePhase::DropNonBaseObjects, true, &TZemra_Updater::DropNonBaseObjects},
+    {UpdatePhase::RenameNotExistsObjects, true, &TZemra_Updater::RenameNotExistsObjects},
+    {UpdatePhase::CreateNotExistsObjects, true, &TZemra_Updater::CreateNotExistsObjects},
+    {UpdatePhase::RenameTablesWithDuplicatedNames, true, &TZemra_Updater::RenameTablesWithDuplicatedNames},
+    {UpdatePhase::AddObjectsOfNewDatabase, true, &TZemra_Updater::AddObjectsOfNewDatabase},
+    {UpdatePhase::CompleteTablesOfNewDatabase, true, &TZemra_Updater::CompleteTablesOfNewDatabase},
+    {UpdatePhase::RestoreObjectsNotInNewDatabase, true, &TZemra_Updater::RestoreObjectsNotInNewDatabase},
+    {UpdatePhase::AddForeignKeysOfNewDatabase, true, &TZemra_Updater::AddForeignKeysOfNewDatabase},
+    {UpdatePhase::RestoreForeignKeysNotInNewDatabase, true, &TZemra_Updater::RestoreForeignKeysNotInNewDatabase},
+    {UpdatePhase::RunAfterCreateTypeScript, true, &TZemra_Updater::RunAfterCreateTypeScript},
+};
+
 bool TZemra_Updater::RunPhases()
 {
-    viewer::TZemra_ViewerInfo *viewer = FBase.ViewerInfo();
-
-    SetJTo(0, 0);
-    if (FBase.RunBeforeLoadScript() && viewer && !viewer->SQL_BeforeLoadDatabase.isEmpty()) {
-        TZemra_Script script;
-        script.SetSQL_Create(viewer->SQL_BeforeLoadDatabase);
-        script.SetParent(&FBase);
-        if (!script.Run(&FBase, FProcessedCount))
+    for (const PhaseStep &p : kPhases) {
+        SetJTo(0, p.Phase);
+        if (p.Counted)
+            ++FProcessedCount;
+        if (!(this->*p.Run)())
             return false;
     }
+    return true;
+}
 
-    SetJTo(0, 1);
-    ++FProcessedCount;
+bool TZemra_Updater::RunBeforeLoadScript()
+{
+    viewer::TZemra_ViewerInfo *viewer = FBase.ViewerInfo();
+    if (!FBase.RunBeforeLoadScript() || !viewer || viewer->SQL_BeforeLoadDatabase.isEmpty())
+        return true;
+    TZemra_Script script;
+    script.SetSQL_Create(viewer->SQL_BeforeLoadDatabase);
+    script.SetParent(&FBase);
+    return script.Run(&FBase, FProcessedCount);
+}
+
+bool TZemra_Updater::PrepareBeforeAllAction()
+{
     // The only point where the user's stop is honoured: nothing is changed yet.
     if (Report(nullptr))
         return false;
     catalog::AuxiliaryTable_Create(&FBase);
-    const TTypeScripts typeScripts = TZemra_TypeScript::Scripts(&FNew);
+    FTypeScripts = TZemra_TypeScript::Scripts(&FNew);
     if (!DoBeforeUpdateObjects(FBase, FNew, FProcessedCount, true))
         return false;
-    if (TZemra_TypeScript *s = typeScripts[sctBeforeCreate])
-        if (!s->Run(&FBase, FProcessedCount))
-            return false;
+    TZemra_TypeScript *s = FTypeScripts[sctBeforeCreate];
+    return !s || s->Run(&FBase, FProcessedCount);
+}
 
-    SetJTo(0, 2);
-    ++FProcessedCount;
+bool TZemra_Updater::CreateNameFunction()
+{
     Report(nullptr);
-    if (Create_fnUpdater_GetNewName().isEmpty())
-        return false;
+    return !Create_fnUpdater_GetNewName().isEmpty();
+}
 
-    SetJTo(0, 3);
-    ++FProcessedCount;
+bool TZemra_Updater::DropNonBaseObjects()
+{
     for (int i = FBase.Count() - 1; i >= 0; --i) {
         TZemra_BaseItem *item = Present(FBase.Items(i));
         if (!item)
             continue;
-        SetJTo(i, 3);
+        SetJTo(i, UpdatePhase::DropNonBaseObjects);
         Report(item);
         const QString drop = item->SQL_DropForUpdate();
         if (!Wrapped(drop))
@@ -436,14 +486,16 @@ bool TZemra_Updater::RunPhases()
         if (!drop.trimmed().isEmpty() && !dynamic_cast<TZemra_Table *>(item))
             FDropped.insert(item);
     }
+    return true;
+}
 
-    SetJTo(0, 4);
-    ++FProcessedCount;
+bool TZemra_Updater::RenameNotExistsObjects()
+{
     for (int i = 0; i < FBase.Count(); ++i) {
         TZemra_BaseItem *item = Present(FBase.Items(i));
         if (!item)
             continue;
-        SetJTo(i, 4);
+        SetJTo(i, UpdatePhase::RenameNotExistsObjects);
         Report(item);
         if (!IsLeadingGroup(*item) && !dynamic_cast<TZemra_Constraint *>(item))
             continue;
@@ -454,14 +506,16 @@ bool TZemra_Updater::RunPhases()
             RenameItem(*item);
         }
     }
+    return true;
+}
 
-    SetJTo(0, 5);
-    ++FProcessedCount;
+bool TZemra_Updater::CreateNotExistsObjects()
+{
     for (int i = 0; i < FNew.Count(); ++i) {
         TZemra_BaseItem *group = Present(FNew.Items(i));
         if (!group || !IsLeadingGroup(*group) || Skipped(*group, true, true, true))
             continue;
-        SetJTo(i, 5);
+        SetJTo(i, UpdatePhase::CreateNotExistsObjects);
         Report(group);
         TZemra_BaseItem *baseGroup = Namesake(FBase, *group);
         if (baseGroup && group->IsEqualTo(baseGroup))
@@ -469,19 +523,21 @@ bool TZemra_Updater::RunPhases()
         for (TZemra_BaseItem *m : Members(group)) {
             if (Skipped(*m, true, true, true) || (baseGroup && Namesake(*baseGroup, *m)))
                 continue;
-            SetJTo(i, 6);
+            SetJTo(i, UpdatePhase::CreateNotExistsMember);
             if (!Wrapped(SQLMerge({m->SQL_Create(), m->SQL_AfterCreate()})))
                 return false;
         }
     }
+    return true;
+}
 
-    SetJTo(0, 7);
-    ++FProcessedCount;
+bool TZemra_Updater::RenameTablesWithDuplicatedNames()
+{
     for (int i = 0; i < FBase.Count(); ++i) {
         TZemra_BaseItem *item = Present(FBase.Items(i));
         if (!item)
             continue;
-        SetJTo(i, 7);
+        SetJTo(i, UpdatePhase::RenameTablesWithDuplicatedNames);
         Report(item);
         // A view was dropped in phase 3: there is nothing left to rename.
         if ((dynamic_cast<TZemra_Table *>(item) || dynamic_cast<TZemra_View *>(item)) && !FDropped.count(item)
@@ -490,9 +546,11 @@ bool TZemra_Updater::RunPhases()
         if (auto *t = dynamic_cast<TZemra_Table *>(item))
             RenameCollidingDefaults(*t);
     }
+    return true;
+}
 
-    SetJTo(0, 8);
-    ++FProcessedCount;
+bool TZemra_Updater::AddObjectsOfNewDatabase()
+{
     for (int i = 0; i < FNew.Count(); ++i) {
         TZemra_BaseItem *item = Present(FNew.Items(i));
         if (!item || IsForeignKey(*item) || item->Auxiliary_DoInNewTran())
@@ -502,7 +560,7 @@ bool TZemra_Updater::RunPhases()
         // Marked in the reference and missing in the base: nothing to keep.
         if (keep && !b)
             continue;
-        SetJTo(i, 8);
+        SetJTo(i, UpdatePhase::AddObjectsOfNewDatabase);
         Report(item);
         TZemra_BaseItem *taken = item;
         QString sql;
@@ -531,9 +589,11 @@ bool TZemra_Updater::RunPhases()
         if (!(IsTextItem(*taken) ? RunWithSettings(*taken, sql, true) : FBase.DoSQL(sql)))
             return false;
     }
+    return true;
+}
 
-    SetJTo(0, 9);
-    ++FProcessedCount;
+bool TZemra_Updater::CompleteTablesOfNewDatabase()
+{
     for (int i = 0; i < FNew.Count(); ++i) {
         auto *t = dynamic_cast<TZemra_Table *>(Present(FNew.Items(i)));
         if (!t || Skipped(*t, true, true, false))
@@ -545,28 +605,30 @@ bool TZemra_Updater::RunPhases()
                 continue;
             completed = bt;
         }
-        SetJTo(i, 9);
+        SetJTo(i, UpdatePhase::CompleteTablesOfNewDatabase);
         Report(t);
+        // A table that cannot be completed is shown to the user; the next one follows.
         try {
             DoAfterCreateForTable(*completed);
-        } catch (const EZemra_Error &e) {
+        } catch (const std::exception &e) {
+            const QString *message = PassedMessage(e);
+            if (!message)
+                throw;
             if (FCallbacks.ShowMessage)
-                FCallbacks.ShowMessage(e.Message());
-            CheckTransactionAlive(e.Message());
-        } catch (const db::EDbError &e) {
-            if (FCallbacks.ShowMessage)
-                FCallbacks.ShowMessage(e.Message());
-            CheckTransactionAlive(e.Message());
+                FCallbacks.ShowMessage(*message);
+            CheckTransactionAlive(*message);
         }
     }
+    return true;
+}
 
-    SetJTo(0, 10);
-    ++FProcessedCount;
+bool TZemra_Updater::RestoreObjectsNotInNewDatabase()
+{
     for (int i = 0; i < FBase.Count(); ++i) {
         TZemra_BaseItem *item = Present(FBase.Items(i));
         if (!item || item->Auxiliary_DoInNewTran() || IsForeignKey(*item))
             continue;
-        SetJTo(i, 10);
+        SetJTo(i, UpdatePhase::RestoreObjectsNotInNewDatabase);
         Report(item);
         if (Namesake(FNew, *item))
             continue;
@@ -585,9 +647,11 @@ bool TZemra_Updater::RunPhases()
         if (!(IsTextItem(*item) ? RunWithSettings(*item, sql, false) : FBase.DoSQL(sql)))
             return false;
     }
+    return true;
+}
 
-    SetJTo(0, 11);
-    ++FProcessedCount;
+bool TZemra_Updater::AddForeignKeysOfNewDatabase()
+{
     for (int i = 0; i < FNew.Count(); ++i) {
         auto *fk = dynamic_cast<TZemra_ForeignKey *>(Present(FNew.Items(i)));
         if (!fk || Skipped(*fk, true, true, false))
@@ -599,35 +663,39 @@ bool TZemra_Updater::RunPhases()
                 continue;
             taken = bfk;
         }
-        SetJTo(i, 11);
+        SetJTo(i, UpdatePhase::AddForeignKeysOfNewDatabase);
         Report(fk);
         if (NotExistsRelatedsDB_Exists(*taken, FBase) || ErrorInExistingData(*taken, FBase))
             continue;
         if (!FBase.DoSQL(taken->SQL_AddForUpdate()))
             return false;
     }
+    return true;
+}
 
-    SetJTo(0, 12);
-    ++FProcessedCount;
+bool TZemra_Updater::RestoreForeignKeysNotInNewDatabase()
+{
     for (int i = 0; i < FBase.Count(); ++i) {
         // A foreign key marked do-not-update was dropped too: it is restored.
         auto *fk = dynamic_cast<TZemra_ForeignKey *>(Present(FBase.Items(i)));
         if (!fk || Skipped(*fk, true, true, false) || Present(FNew.FindItem(fk->Name(), QString(), nullptr)))
             continue;
-        SetJTo(i, 12);
+        SetJTo(i, UpdatePhase::RestoreForeignKeysNotInNewDatabase);
         Report(fk);
         if (NotExistsRelateds_Exists(*fk, FBase) || ErrorInExistingData(*fk, FBase))
             continue;
         if (!FBase.DoSQL(fk->SQL_AddForUpdate()))
             return false;
     }
+    return true;
+}
 
-    SetJTo(0, 13);
-    ++FProcessedCount;
+bool TZemra_Updater::RunAfterCreateTypeScript()
+{
     Report(nullptr);
     if (!DoAfterUpdateObjects(FBase, FNew, FProcessedCount, true))
         return false;
-    if (TZemra_TypeScript *s = typeScripts[sctAfterCreate])
+    if (TZemra_TypeScript *s = FTypeScripts[sctAfterCreate])
         if (!s->Run(&FBase, FProcessedCount))
             return false;
     Report(nullptr);
@@ -697,14 +765,14 @@ void TZemra_Updater::Finish(bool AResult, bool AFailed)
 
     if (AResult) {
         // After the commit: an error here leaves the committed changes.
-        SetJTo(0, 14);
+        SetJTo(0, UpdatePhase::OutOfTransaction);
         try {
             if (FDryRun)
                 ListOutOfTransactionSteps(FBase, FNew, FProcessedCount);
             else if (!DoBeforeUpdateObjects(FBase, FNew, FProcessedCount, false)
                 || !CreateOutOfTransactionObjects(FBase, FNew, FProcessedCount)
                 || !DoAfterUpdateObjects(FBase, FNew, FProcessedCount, false))
-                throw EZemra_Error(UpdatePhaseText(14) + QLatin1String(": ") + Zemra_ScriptStopped);
+                throw EZemra_Error(UpdatePhaseText(UpdatePhase::OutOfTransaction) + QLatin1String(": ") + Zemra_ScriptStopped);
         } catch (...) {
             pending = std::current_exception();
         }
@@ -732,7 +800,7 @@ void TZemra_Updater::Finish(bool AResult, bool AFailed)
 
 bool TZemra_Updater::Update()
 {
-    SetJTo(0, 0);
+    SetJTo(0, UpdatePhase::BeforeLoadDatabase);
     if (viewer::TZemra_ViewerInfo *v = FBase.ViewerInfo(); v && v->On_Before)
         v->On_Before();
     FBase.SQLSaver().Clear();

@@ -5,6 +5,8 @@
 // keys, indexes and constraints.
 #pragma once
 
+#include "model/script.h"
+
 #include <QString>
 
 #include <functional>
@@ -38,7 +40,30 @@ inline const QString Zemra_ScriptStopped =
 inline const QString Zemra_TransactionEnded =
     QStringLiteral("The server ended the update's transaction after an error; nothing more is sent.");
 
-// The phase texts, by phase number 0 to 14 (5 and 6 share one).
+// The phases of an update by their numbers. 0 to 13 run inside the
+// transaction; 6 is the step of 5 that creates one member of a group and
+// shares its text; 14 follows the commit.
+enum class UpdatePhase : int {
+    BeforeLoadDatabase = 0,
+    BeforeAllAction = 1,
+    AfterBeforeCreateScript = 2,
+    DropNonBaseObjects = 3,
+    RenameNotExistsObjects = 4,
+    CreateNotExistsObjects = 5,
+    CreateNotExistsMember = 6,
+    RenameTablesWithDuplicatedNames = 7,
+    AddObjectsOfNewDatabase = 8,
+    CompleteTablesOfNewDatabase = 9,
+    RestoreObjectsNotInNewDatabase = 10,
+    AddForeignKeysOfNewDatabase = 11,
+    RestoreForeignKeysNotInNewDatabase = 12,
+    RunAfterCreateTypeScript = 13,
+    OutOfTransaction = 14,
+};
+
+// The phase's text, as logged when a run fails in it.
+QString UpdatePhaseText(UpdatePhase APhase);
+// The same by phase number; empty outside 0 to 14.
 QString UpdatePhaseText(int APart);
 
 class TZemra_Updater
@@ -92,11 +117,34 @@ public:
     const QString &Desc() const { return FDesc; }
 
 private:
-    void SetJTo(int AIdx, int APart);
+    // One phase of the run: false ends the run as failed.
+    struct PhaseStep
+    {
+        UpdatePhase Phase;
+        bool Counted; // advances the progress count
+        bool (TZemra_Updater::*Run)();
+    };
+    static const PhaseStep kPhases[];
+
+    void SetJTo(int AIdx, UpdatePhase APhase);
     bool Report(model::TZemra_BaseItem *AItem);
     bool Wrapped(const QString &ASQL);
     bool RunWithSettings(model::TZemra_BaseItem &AItem, const QString &ASQL, bool AFormA);
     bool RunPhases();
+
+    bool RunBeforeLoadScript();
+    bool PrepareBeforeAllAction();
+    bool CreateNameFunction();
+    bool DropNonBaseObjects();
+    bool RenameNotExistsObjects();
+    bool CreateNotExistsObjects();
+    bool RenameTablesWithDuplicatedNames();
+    bool AddObjectsOfNewDatabase();
+    bool CompleteTablesOfNewDatabase();
+    bool RestoreObjectsNotInNewDatabase();
+    bool AddForeignKeysOfNewDatabase();
+    bool RestoreForeignKeysNotInNewDatabase();
+    bool RunAfterCreateTypeScript();
     // After an error that the update lets pass: raises when the server has
     // ended the update's transaction with it, since what followed would
     // run, and stay, outside any transaction.
@@ -117,6 +165,7 @@ private:
     bool FFunctionCreated = false;
     bool FResult = false;
     bool FDryRun = false;
+    model::TTypeScripts FTypeScripts{};
     // Base items that phase 3 dropped: nothing renames them afterwards.
     std::unordered_set<const model::TZemra_BaseItem *> FDropped;
 };
