@@ -50,6 +50,7 @@ struct RowField
 };
 
 class RowStore;
+struct RowFilter;
 
 class RowTable : public QObject
 {
@@ -192,7 +193,6 @@ signals:
 
 private:
     friend class RowStore;
-    struct Filter;
     void attach(std::shared_ptr<RowStore> store);
     void detach();
     void ensureDisplay() const;
@@ -213,7 +213,7 @@ private:
     State FState = State::Inactive;
     mutable std::vector<FieldDisplay> FDisplay;
     QString FFilterText;
-    std::shared_ptr<Filter> FFilter;
+    std::shared_ptr<RowFilter> FFilter;
     bool FFiltered = false;
     RowTable *FMaster = nullptr;
     QString FMasterField;

@@ -1,0 +1,318 @@
+#include "viewer/rowstore.h"
+
+#include <algorithm>
+
+namespace zemra::viewer {
+
+// --- Fields ------------------------------------------------------------------
+
+void RowStore::indexNames()
+{
+    Memo.fill(NameMemo());
+    ExactNames.clear();
+    LowerNames.clear();
+    for (int i = 0; i < int(Fields.size()); ++i) {
+        ExactNames.insert(Fields[i].Name, i);
+        LowerNames.insert(Fields[i].Name.toLower(), i);
+    }
+}
+
+int RowStore::fieldIndex(const QString &name) const
+{
+    for (const NameMemo &m : Memo)
+        if (m.Name.size() == name.size() && !name.isEmpty() && m.Name == name)
+            return m.Index;
+    int r;
+    auto it = ExactNames.constFind(name);
+    if (it != ExactNames.constEnd())
+        r = it.value();
+    else
+        r = LowerNames.value(name.toLower(), -1);
+    if (!name.isEmpty()) {
+        // A copy of its own: a raw-data name may change after the call.
+        Memo[MemoNext] = {QString(name.constData(), name.size()), r};
+        MemoNext = (MemoNext + 1) % Memo.size();
+    }
+    return r;
+}
+
+void RowStore::setDefault(int f, const QVariant &d)
+{
+    Fields[f].Default = d;
+    Column &c = Cols[f];
+    c.DefInt = 0;
+    c.DefText.clear();
+    c.DefNull = !d.isValid() || d.isNull();
+    if (c.DefNull)
+        return;
+    if (c.Kind == FieldKind::Text) {
+        c.DefText = d.toString();
+    } else {
+        bool n = true;
+        if (!toInt(d, c.DefInt, n) || n) {
+            c.DefNull = true;
+            c.DefInt = 0;
+        }
+    }
+}
+
+// --- Cells -------------------------------------------------------------------
+
+bool RowStore::toInt(const QVariant &v, qint64 &out, bool &isNull)
+{
+    const int type = v.typeId();
+    if (type == QMetaType::Int || type == QMetaType::LongLong) {
+        isNull = false;
+        out = type == QMetaType::Int ? v.toInt() : v.toLongLong();
+        return true;
+    }
+    isNull = !v.isValid() || v.isNull();
+    if (isNull)
+        return true;
+    bool ok = false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) {
+            isNull = true;
+            return true;
+        }
+        out = s.toLongLong(&ok);
+        return ok;
+    }
+    out = v.toLongLong(&ok);
+    return ok;
+}
+
+QString RowStore::pooled(Column &c, const QString &s)
+{
+    if (!c.Pooling || s.isNull())
+        return s;
+    if (s == c.Last)
+        return c.Last;
+    auto it = c.Pool.constFind(s);
+    if (it != c.Pool.constEnd()) {
+        c.Last = it.value();
+        return c.Last;
+    }
+    if (c.Pool.size() >= 64) {
+        c.Pooling = false;
+        c.Pool.clear();
+        c.Last.clear();
+        return s;
+    }
+    c.Pool.insert(s, s);
+    c.Last = s;
+    return s;
+}
+
+void RowStore::materialize(int f)
+{
+    Column &c = Cols[f];
+    if (c.Materialized)
+        return;
+    c.Materialized = true;
+    if (c.Kind == FieldKind::Text) {
+        c.Texts.assign(Rows, c.DefNull ? QString() : pooled(c, c.DefText));
+    } else {
+        c.Ints.assign(Rows, c.DefInt);
+        c.Nulls.assign(Rows, c.DefNull ? 1 : 0);
+    }
+}
+
+QVariant RowStore::get(int pos, int f) const
+{
+    const Column &c = Cols[f];
+    if (!c.Materialized)
+        return defaultValue(f);
+    if (c.Kind == FieldKind::Text)
+        return c.Texts[pos].isNull() ? QVariant() : QVariant(c.Texts[pos]);
+    return c.Nulls[pos] ? QVariant() : QVariant(c.Ints[pos]);
+}
+
+QVariant RowStore::defaultValue(int f) const
+{
+    const Column &c = Cols[f];
+    if (c.DefNull)
+        return QVariant();
+    return c.Kind == FieldKind::Text ? QVariant(c.DefText) : QVariant(c.DefInt);
+}
+
+bool RowStore::isNullAt(int pos, int f) const
+{
+    const Column &c = Cols[f];
+    if (!c.Materialized)
+        return c.DefNull;
+    return c.Kind == FieldKind::Text ? c.Texts[pos].isNull() : c.Nulls[pos] != 0;
+}
+
+bool RowStore::writeRaw(int pos, int f, const QVariant &v)
+{
+    Column &c = Cols[f];
+    if (c.Kind == FieldKind::Text) {
+        materialize(f);
+        c.Texts[pos] = (!v.isValid() || v.isNull()) ? QString() : pooled(c, v.toString());
+        return true;
+    }
+    qint64 iv = 0;
+    bool n = true;
+    if (!toInt(v, iv, n))
+        return false;
+    materialize(f);
+    c.Ints[pos] = n ? 0 : iv;
+    c.Nulls[pos] = n ? 1 : 0;
+    return true;
+}
+
+// --- Rows --------------------------------------------------------------------
+
+bool RowStore::write(int pos, const std::vector<std::pair<int, QVariant>> &values, std::vector<int> *changed,
+                     bool fresh)
+{
+    bool touchesKey = false, touchesParent = false;
+    for (const auto &[f, v] : values) {
+        touchesKey = touchesKey || (f < int(IsKeyField.size()) && IsKeyField[f]);
+        touchesParent = touchesParent || f == ParentField;
+    }
+    if (fresh)
+        touchesKey = touchesParent = false;
+    if (touchesKey)
+        removeKey(pos);
+    if (touchesParent)
+        removeChild(pos);
+    bool ok = true;
+    for (const auto &[f, v] : values) {
+        if (f == idField() || !writeRaw(pos, f, v)) {
+            ok = false;
+            continue;
+        }
+        ++FieldVersion[f];
+        if (changed)
+            changed->push_back(f);
+    }
+    if (touchesParent)
+        addChild(pos);
+    if (touchesKey)
+        addKey(pos);
+    return ok;
+}
+
+int RowStore::append()
+{
+    const int pos = Rows++;
+    for (int f = 0; f < int(Cols.size()); ++f) {
+        Column &c = Cols[f];
+        if (!c.Materialized)
+            continue;
+        if (c.Kind == FieldKind::Text) {
+            c.Texts.push_back(c.DefNull ? QString() : pooled(c, c.DefText));
+        } else {
+            c.Ints.push_back(c.DefInt);
+            c.Nulls.push_back(c.DefNull ? 1 : 0);
+        }
+    }
+    const int idf = idField();
+    if (idf >= 0) {
+        materialize(idf);
+        Cols[idf].Ints[pos] = NextId++;
+        Cols[idf].Nulls[pos] = 0;
+    }
+    ++StructureVersion;
+    return pos;
+}
+
+void RowStore::empty()
+{
+    for (Column &c : Cols) {
+        c.Ints.clear();
+        c.Nulls.clear();
+        c.Texts.clear();
+        c.Materialized = false;
+    }
+    Rows = 0;
+    Children.clear();
+    KeyIndex.clear();
+    ++StructureVersion;
+}
+
+int RowStore::positionOfId(qint64 id) const
+{
+    const int idf = idField();
+    if (idf < 0 || Rows == 0)
+        return -1;
+    const std::vector<qint64> &ids = Cols[idf].Ints;
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    return it != ids.end() && *it == id ? int(it - ids.begin()) : -1;
+}
+
+// --- Indexes -----------------------------------------------------------------
+
+void RowStore::resolveIndexes()
+{
+    ParentField = -1;
+    IsKeyField.assign(Fields.size(), 0);
+    for (int i = 0; i < int(Fields.size()); ++i) {
+        if (!ParentFieldName.isEmpty() && Fields[i].Name.compare(ParentFieldName, Qt::CaseInsensitive) == 0)
+            ParentField = i;
+        for (const QString &k : KeyFieldNames)
+            if (Fields[i].Name.compare(k, Qt::CaseInsensitive) == 0)
+                IsKeyField[i] = 1;
+    }
+}
+
+void RowStore::rebuildIndexes()
+{
+    resolveIndexes();
+    Children.clear();
+    KeyIndex.clear();
+    for (int p = 0; p < Rows; ++p) {
+        addChild(p);
+        addKey(p);
+    }
+}
+
+bool RowStore::parentOf(int pos, qint64 &id) const
+{
+    if (ParentField < 0 || isNullAt(pos, ParentField))
+        return false;
+    id = get(pos, ParentField).toLongLong();
+    return true;
+}
+
+void RowStore::addChild(int pos)
+{
+    qint64 id;
+    if (!parentOf(pos, id))
+        return;
+    std::vector<int> &v = Children[id];
+    v.insert(std::lower_bound(v.begin(), v.end(), pos), pos);
+}
+
+void RowStore::removeChild(int pos)
+{
+    qint64 id;
+    if (!parentOf(pos, id))
+        return;
+    auto it = Children.find(id);
+    if (it == Children.end())
+        return;
+    std::vector<int> &v = it.value();
+    auto at = std::lower_bound(v.begin(), v.end(), pos);
+    if (at != v.end() && *at == pos)
+        v.erase(at);
+    if (v.empty())
+        Children.erase(it);
+}
+
+void RowStore::addKey(int pos)
+{
+    if (Key && !Cursors.empty())
+        KeyIndex.insert(Key(*Cursors.front(), pos), pos);
+}
+
+void RowStore::removeKey(int pos)
+{
+    if (Key && !Cursors.empty())
+        KeyIndex.remove(Key(*Cursors.front(), pos), pos);
+}
+
+} // namespace zemra::viewer

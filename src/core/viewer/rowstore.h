@@ -1,0 +1,117 @@
+// The rows every cursor of a RowTable shares: typed columns in Id order,
+// the field definitions, the parent index and the key index.
+#pragma once
+
+#include "viewer/rowkeyindex.h"
+#include "viewer/rowtable.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <array>
+
+namespace zemra::viewer {
+
+class RowStore
+{
+public:
+    struct Column
+    {
+        FieldKind Kind = FieldKind::Text;
+        // Until the first write every row holds the field's default, and no
+        // cells are kept: fields of databases not shown cost nothing.
+        bool Materialized = false;
+        std::vector<qint64> Ints;
+        std::vector<char> Nulls; // integer columns only
+        std::vector<QString> Texts;
+        // Repeated short texts (types, owners, flags) share one copy while
+        // the column has few distinct values.
+        QHash<QString, QString> Pool;
+        bool Pooling = true;
+        QString Last; // the value pooled last
+        // The field's default as the column holds it.
+        bool DefNull = true;
+        qint64 DefInt = 0;
+        QString DefText;
+    };
+
+    std::vector<RowField> Fields;
+    std::vector<Column> Cols;
+    int Rows = 0;
+    qint64 NextId = 1;
+    int ParentField = -1;
+    QString ParentFieldName;
+    QHash<qint64, std::vector<int>> Children;
+    QStringList KeyFieldNames;
+    std::vector<char> IsKeyField;
+    RowTable::KeyHashFn Key;
+    RowKeyIndex KeyIndex;
+    quint64 StructureVersion = 1;
+    std::vector<quint64> FieldVersion;
+    std::vector<RowTable *> Cursors;
+    // Field positions by exact name and by lowered name.
+    QHash<QString, int> ExactNames;
+    QHash<QString, int> LowerNames;
+
+    // The last names looked up, compared by content: cheaper than hashing
+    // the name for the few names the walks use over and over.
+    struct NameMemo
+    {
+        QString Name;
+        int Index = -1;
+    };
+    mutable std::array<NameMemo, 8> Memo;
+    mutable size_t MemoNext = 0;
+
+    // --- Fields
+    void indexNames();
+    // -1 when no field has that name (exact spelling first, then letter
+    // case ignored).
+    int fieldIndex(const QString &name) const;
+    int idField() const { return !Fields.empty() && Fields[0].Kind == FieldKind::AutoInc ? 0 : -1; }
+    void setDefault(int f, const QVariant &d);
+
+    // --- Cells
+    // The integer a value stands for; false when it is none. isNull is set
+    // for a null, invalid or blank value.
+    static bool toInt(const QVariant &v, qint64 &out, bool &isNull);
+    QString pooled(Column &c, const QString &s);
+    // Gives the column its cells (every row holding the default).
+    void materialize(int f);
+    QVariant get(int pos, int f) const;
+    QVariant defaultValue(int f) const;
+    bool isNullAt(int pos, int f) const;
+    // Writes without touching the indexes; false for a value that does not fit.
+    bool writeRaw(int pos, int f, const QVariant &v);
+
+    // --- Rows
+    // Applies several writes to one row, keeping the indexes; false when
+    // one value did not fit (the others are written). Changed fields are
+    // appended to `changed` when given.
+    // A new row (`fresh`) is not in the indexes yet; the caller adds it.
+    bool write(int pos, const std::vector<std::pair<int, QVariant>> &values, std::vector<int> *changed,
+               bool fresh = false);
+    // A row holding the defaults and the next Id; not in the indexes yet.
+    int append();
+    void empty();
+    int positionOfId(qint64 id) const;
+
+    // --- Indexes
+    void resolveIndexes();
+    void rebuildIndexes();
+    bool parentOf(int pos, qint64 &id) const;
+    void addChild(int pos);
+    void removeChild(int pos);
+    void addKey(int pos);
+    void removeKey(int pos);
+
+    template <class Fn>
+    void forCursors(Fn fn)
+    {
+        // By index: a listener that destroys a cursor shortens the list.
+        for (size_t i = 0; i < Cursors.size(); ++i)
+            fn(Cursors[i]);
+    }
+};
+
+} // namespace zemra::viewer
