@@ -1,6 +1,6 @@
 // Comparison projects: the file form and its round trip, snapshot paths,
-// passwords left out, marks by object identity, remembered connections, and
-// zemra-cli compare/report on a project.
+// passwords left out, marks by object identity and remembered connections
+// (zemra-cli on a project: tests/cli/tst_project.cpp).
 #include "project/project.h"
 
 #include "catalog/sourceload.h"
@@ -14,7 +14,6 @@
 #include "viewer/viewerinfo.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,34 +62,6 @@ ComparisonProject sample()
     p.Condensed = false;
     p.LineNumbers = false;
     return p;
-}
-
-struct Run
-{
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
-
-Run cli(const QStringList &args, const QString &configHome)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    env.remove(QStringLiteral("ZEMRA_PASSWORD"));
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = QString::fromUtf8(p.readAllStandardOutput());
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
 }
 
 } // namespace
@@ -299,64 +270,6 @@ private slots:
         p.Sources[1].Server = QStringLiteral("OTHER");
         QVERIFY(!ResolveSourcesWaiting(p, QStringLiteral("/work/p/c.zmxproj"), store, secrets, 1000, sources, error));
         QVERIFY2(error.contains(QStringLiteral("OTHER/Shop")), qPrintable(error));
-    }
-
-    // zemra-cli compare --project prints what the same sources print.
-    void cliCompare()
-    {
-        QTemporaryDir home;
-        ComparisonProject p;
-        ProjectSource base, reference;
-        base.Snapshot = example("shop-base.zmx");
-        reference.Snapshot = example("shop-reference.zmx");
-        p.Sources << base << reference;
-        const QString file = tmp.filePath(QStringLiteral("cli.zmxproj"));
-        QString error;
-        QVERIFY(WriteProject(file, p, error));
-        const Run direct = cli({QStringLiteral("compare"), example("shop-base.zmx"), example("shop-reference.zmx")}, home.path());
-        const Run project = cli({QStringLiteral("compare"), QStringLiteral("--project"), file}, home.path());
-        QCOMPARE(direct.Exit, 0);
-        QCOMPARE(project.Err, QString());
-        QCOMPARE(project.Exit, 0);
-        QCOMPARE(project.Out, direct.Out);
-
-        const QString html = tmp.filePath(QStringLiteral("r.html"));
-        const Run report = cli({QStringLiteral("report"), QStringLiteral("--project"), file, QStringLiteral("-o"), html},
-                               home.path());
-        QCOMPARE(report.Exit, 0);
-        QVERIFY(QFile::exists(html));
-    }
-
-    void cliRefusals_data()
-    {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("exit");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("project and sources") << QStringList{"compare", "--project", "@P", example("shop-base.zmx")} << 2
-                                             << "--project takes the place of the sources";
-        QTest::newRow("project without a file") << QStringList{"compare", "--project"} << 2 << "usage";
-        QTest::newRow("missing project") << QStringList{"compare", "--project", "@NONE"} << 1 << "Cannot read the project";
-        QTest::newRow("database not remembered") << QStringList{"report", "--project", "@DB", "-o", "x.html"} << 1
-                                                 << "no remembered connection for NOSRV/Shop";
-    }
-    void cliRefusals()
-    {
-        QFETCH(QStringList, args);
-        QFETCH(int, exit);
-        QFETCH(QString, message);
-        QTemporaryDir home;
-        ComparisonProject p;
-        ProjectSource s;
-        s.Snapshot = example("shop-base.zmx");
-        p.Sources << s << SourceOfConnection(QStringLiteral("Provider=SQLOLEDB.1;Data Source=NOSRV;Initial Catalog=Shop"));
-        QString error;
-        QVERIFY(WriteProject(tmp.filePath(QStringLiteral("db.zmxproj")), p, error));
-        args.replaceInStrings(QStringLiteral("@P"), tmp.filePath(QStringLiteral("db.zmxproj")));
-        args.replaceInStrings(QStringLiteral("@DB"), tmp.filePath(QStringLiteral("db.zmxproj")));
-        args.replaceInStrings(QStringLiteral("@NONE"), tmp.filePath(QStringLiteral("none.zmxproj")));
-        const Run r = cli(args, home.path());
-        QCOMPARE(r.Exit, exit);
-        QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "ui/compare/linepairtexts.h"
 #include "ui/zemra_main.h"
 #include "support/recordingprompter.h"
+#include "cli/support/clirun.h"
 
 #include "model/baseitem.h"
 #include "model/database.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -120,12 +120,11 @@ struct Fixture
 // of its own).
 QMap<QString, QStringList> CliScripts(const QString &ABase, const QString &ACurrent, QMap<QString, QString> &AState)
 {
-    QProcess p;
-    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), {QStringLiteral("script"), ABase, ACurrent});
+    const cli::test::CliRun run = cli::test::RunCli({QStringLiteral("script"), ABase, ACurrent});
     QMap<QString, QStringList> r;
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (run.Exit != 0)
         return r;
-    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    QStringList lines = run.Out.split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     static const QRegularExpression header(QStringLiteral("^-- (\\w+ [^:]+): (Is Not Equal|Added To Base|Deleted From Base)"));

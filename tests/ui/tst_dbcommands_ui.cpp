@@ -13,6 +13,7 @@
 #include "model/baseitems.h"
 #include "model/database.h"
 #include "model/defaultrule.h"
+#include "model/schematrees.h"
 #include "model/script.h"
 #include "model/textitems.h"
 #include "model/userdatatype.h"
@@ -34,23 +35,9 @@ const QString kBaseCs = QStringLiteral("Provider=SQLOLEDB.1;Initial Catalog=Shop
 
 std::unique_ptr<TZemra_SQLServer> newDatabase(const QString &AName, const QString &AServer)
 {
-    auto db = std::make_unique<TZemra_SQLServer>();
-    db->SetName(AName);
+    auto db = testsupport::NewDatabase(AName);
     db->SetServer(AServer);
-    db->Add(TZemra_BaseItems::CreateGroup<TZemra_Defaults>(db.get(), &TZemra_Default::StaticClass));
-    db->Add(TZemra_BaseItems::CreateGroup<TZemra_Rules>(db.get(), &TZemra_Rule::StaticClass));
-    db->Add(TZemra_BaseItems::CreateGroup<TZemra_UserDefinedDataTypes>(db.get(),
-                                                                      &TZemra_UserDefinedDataType::StaticClass));
-    db->SetLastLevel(3);
     return db;
-}
-
-void addProcedure(TZemra_BaseItem *ADb, const QString &AName, const QString &ASQL)
-{
-    auto p = TZemra_BaseItem::Create<TZemra_Procedure>(AName, QStringLiteral("dbo"));
-    p->SetParent(ADb);
-    p->SetSQL_Create(ASQL);
-    ADb->Add(std::move(p));
 }
 
 // The window as the commands see it: databases in a real viewer.
@@ -123,10 +110,10 @@ class TestDbCommandsUi : public QObject
     {
         auto base = newDatabase(QStringLiteral("Shop"), QStringLiteral("S1"));
         base->SetConnectionString(kBaseCs);
-        addProcedure(base.get(), QStringLiteral("P"), QStringLiteral("CREATE PROCEDURE P AS SELECT 1"));
+        testsupport::AddProcedure(base.get(), QStringLiteral("P"), QStringLiteral("CREATE PROCEDURE P AS SELECT 1"));
         host->add(std::move(base));
         auto current = newDatabase(QStringLiteral("ShopRef"), QStringLiteral("S2"));
-        addProcedure(current.get(), QStringLiteral("P"), QStringLiteral("CREATE PROCEDURE P AS SELECT 2"));
+        testsupport::AddProcedure(current.get(), QStringLiteral("P"), QStringLiteral("CREATE PROCEDURE P AS SELECT 2"));
         host->add(std::move(current));
         auto snap = newDatabase(QStringLiteral("ShopOld"), QStringLiteral("S3"));
         snap->SetSnapShotName(QStringLiteral("old.zmx"));

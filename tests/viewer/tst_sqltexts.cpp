@@ -60,15 +60,6 @@ void Draw(ColumnSpec &s, int AField, QRandomGenerator &r)
     }
 }
 
-template <class T>
-T *Adopt(TZemra_BaseItem *AParent, std::unique_ptr<T> AItem)
-{
-    T *r = AItem.get();
-    r->SetParent(AParent);
-    AParent->Add(std::move(AItem));
-    return r;
-}
-
 // A database holding one table with the column; the rule, default and user
 // type the column refers to live in the database's groups.
 TZemra_Column *Build(TZemra_BaseItem *ADb, const ColumnSpec &s)

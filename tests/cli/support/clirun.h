@@ -1,10 +1,13 @@
 // Running zemra-cli from the tests: with standard input closed, or on a
-// pseudo-terminal that answers the first "[y/N] " question.
+// pseudo-terminal that answers the first "[y/N] " question. Every test that
+// runs the program goes through these.
 #pragma once
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 #include <csignal>
 #include <poll.h>
@@ -14,31 +17,69 @@
 
 namespace zemra::cli::test {
 
+inline QString CliProgram() { return QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"); }
+
 struct CliRun
 {
-    int Exit = -1;
+    int Exit = -1; // -1: did not start, did not finish in time, or died of a signal
     QString Out;
     QString Err;
+    QByteArray OutBytes;
+    QByteArray ErrBytes;
 };
 
-inline CliRun RunCli(const QStringList &AArgs, const QString &APassword)
+struct CliOptions
+{
+    // ZEMRA_PASSWORD of the run; without one the variable is removed.
+    std::optional<QString> Password;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    QString WorkingDirectory;
+    // When set, standard output goes to this file instead of Out.
+    QString OutputFile;
+    int TimeoutMs = 120000;
+};
+
+// Runs zemra-cli with standard input closed. A missing program gives
+// Exit -1 and the reason in Err.
+inline CliRun RunCli(const QStringList &AArgs, const CliOptions &AOptions = {})
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEMRA_PASSWORD"), APassword);
+    QProcessEnvironment env = AOptions.Env;
+    if (AOptions.Password)
+        env.insert(QStringLiteral("ZEMRA_PASSWORD"), *AOptions.Password);
+    else
+        env.remove(QStringLiteral("ZEMRA_PASSWORD"));
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), AArgs);
+    if (!AOptions.WorkingDirectory.isEmpty())
+        p.setWorkingDirectory(AOptions.WorkingDirectory);
+    if (!AOptions.OutputFile.isEmpty())
+        p.setStandardOutputFile(AOptions.OutputFile);
+    p.start(CliProgram(), AArgs);
     CliRun r;
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForStarted(10000)) {
+        r.Err = QStringLiteral("zemra-cli did not start: ") + p.errorString();
+        return r;
+    }
+    if (!p.waitForFinished(AOptions.TimeoutMs)) {
         p.kill();
         p.waitForFinished();
+        r.Err = QStringLiteral("zemra-cli did not finish in time");
         return r;
     }
     r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = QString::fromUtf8(p.readAllStandardOutput());
-    r.Err = QString::fromUtf8(p.readAllStandardError());
+    r.OutBytes = p.readAllStandardOutput();
+    r.ErrBytes = p.readAllStandardError();
+    r.Out = QString::fromUtf8(r.OutBytes);
+    r.Err = QString::fromUtf8(r.ErrBytes);
     return r;
+}
+
+inline CliRun RunCli(const QStringList &AArgs, const QString &APassword)
+{
+    CliOptions o;
+    o.Password = APassword;
+    return RunCli(AArgs, o);
 }
 
 // What the terminal showed (line ends as LF); AExit -1 when the program did
@@ -46,7 +87,7 @@ inline CliRun RunCli(const QStringList &AArgs, const QString &APassword)
 inline QString RunCliOnTerminal(const QStringList &AArgs, const QByteArray &AAnswer, int &AExit)
 {
     AExit = -1;
-    QList<QByteArray> argv{QByteArrayLiteral(ZEMRA_BIN_DIR "/zemra-cli")};
+    QList<QByteArray> argv{CliProgram().toLocal8Bit()};
     for (const QString &a : AArgs)
         argv << a.toLocal8Bit();
     std::vector<char *> cargv;

@@ -1,38 +1,12 @@
-// Small schema trees built in code for the viewer tests.
+// The shared schema trees, and how the viewer tests read a viewer's rows.
 #pragma once
 
-#include "model/baseitems.h"
-#include "model/column.h"
-#include "model/constraints.h"
-#include "model/database.h"
-#include "model/defaultrule.h"
-#include "model/indexes.h"
-#include "model/null.h"
-#include "model/table.h"
-#include "model/textitems.h"
-#include "model/userdatatype.h"
+#include "model/schematrees.h"
 
-#include <QStringList>
-
-#include <memory>
+#include <QString>
 
 namespace zemra::viewer::test {
-
-// A database with its three leading groups (defaults, rules, types).
-std::unique_ptr<model::TZemra_SQLServer> NewDatabase(const QString &AName);
-
-// A table with the given columns, its four groups and, when APrimaryKey is
-// not empty, a primary key of that name on the first column.
-model::TZemra_Table *AddTable(model::TZemra_BaseItem *ADatabase, const QString &AName, const QStringList &AColumns,
-                              const QString &APrimaryKey = QString());
-model::TZemra_Index *AddIndex(model::TZemra_Table *ATable, const QString &AName);
-model::TZemra_Procedure *AddProcedure(model::TZemra_BaseItem *ADatabase, const QString &AName, const QString &ASQL);
-model::TZemra_UserDefinedDataType *AddType(model::TZemra_BaseItem *ADatabase, const QString &AName,
-                                           model::TZemra_DataType AType, int ALen, const QString &ASQL);
-// A placeholder standing for an object of class AType, appended to AParent.
-model::TZemra_Null *AddPlaceholder(model::TZemra_BaseItem *AParent, const model::TZemra_ItemClass *AType,
-                                   const QString &AName);
-
+using namespace zemra::testsupport;
 } // namespace zemra::viewer::test
 
 namespace zemra::viewer {

@@ -1,18 +1,20 @@
 // zemra-cli compare over snapshot files: the table text, the JSON form and
 // the failures.
-#include "support/trees.h"
+#include "support/clirun.h"
+
+#include "model/schematrees.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace zemra::model;
-using namespace zemra::viewer::test;
+using namespace zemra::cli::test;
+using namespace zemra::testsupport;
 
-class TestCompareCli : public QObject
+class TestCompare : public QObject
 {
     Q_OBJECT
 private slots:
@@ -23,30 +25,14 @@ private slots:
     void failures();
 
 private:
-    struct Run
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
-    Run run(const QStringList &args);
+    static CliRun run(const QStringList &args) { return RunCli(QStringList{QStringLiteral("compare")} + args); }
     QTemporaryDir FDir;
     QString FBase, FRef, FRef2;
 };
 
-TestCompareCli::Run TestCompareCli::run(const QStringList &args)
+void TestCompare::initTestCase()
 {
-    QProcess p;
-    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QStringList{QStringLiteral("compare")} + args);
-    if (!p.waitForFinished(60000))
-        return {-1, {}, QStringLiteral("did not finish")};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-void TestCompareCli::initTestCase()
-{
-    QVERIFY2(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")), "zemra-cli is not built");
+    QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
     QVERIFY(FDir.isValid());
     auto base = NewDatabase(QStringLiteral("Shop"));
     AddTable(base.get(), QStringLiteral("Orders"), {QStringLiteral("Id")}, QStringLiteral("PK_Orders"));
@@ -65,12 +51,12 @@ void TestCompareCli::initTestCase()
     ref2->SaveToFile(FRef2);
 }
 
-void TestCompareCli::tableText()
+void TestCompare::tableText()
 {
-    const Run r = run({FBase, FRef, FRef2});
-    QCOMPARE(r.err, QString());
-    QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, QStringLiteral("Id\tParent\tLevel\tType\tOwner\tName\tP_00_Equality\tP_01_Equality\tP_02_Equality\n"
+    const CliRun r = run({FBase, FRef, FRef2});
+    QCOMPARE(r.Err, QString());
+    QCOMPARE(r.Exit, 0);
+    QCOMPARE(r.Out, QStringLiteral("Id\tParent\tLevel\tType\tOwner\tName\tP_00_Equality\tP_01_Equality\tP_02_Equality\n"
                                    "1\t0\t1\tTable\tdbo\tOrders\t0\t4\t1\n"
                                    "2\t1\t2\tColumns\tdbo\tColumns[]\t0\t4\t1\n"
                                    "3\t2\t3\tColumn\t\tId\t0\t2\t1\n"
@@ -80,12 +66,12 @@ void TestCompareCli::tableText()
                                    "7\t0\t1\tProcedure\tdbo\tNew\t0\t3\t0\n"));
 }
 
-void TestCompareCli::json()
+void TestCompare::json()
 {
-    const Run r = run({QStringLiteral("--json"), FBase, FRef});
-    QCOMPARE(r.exitCode, 0);
+    const CliRun r = run({QStringLiteral("--json"), FBase, FRef});
+    QCOMPARE(r.Exit, 0);
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.Out.toUtf8(), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     const QJsonArray rows = doc.array();
     QCOMPARE(rows.size(), 7);
@@ -95,7 +81,7 @@ void TestCompareCli::json()
                         R"("Parent":2,"Type":"Column"})"));
 }
 
-void TestCompareCli::failures_data()
+void TestCompare::failures_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -109,7 +95,7 @@ void TestCompareCli::failures_data()
                                     << QStringLiteral("zemra-cli compare: ");
 }
 
-void TestCompareCli::failures()
+void TestCompare::failures()
 {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
@@ -120,11 +106,11 @@ void TestCompareCli::failures()
     g.write("<Fields><A Class=");
     g.close();
     args.replaceInStrings(QStringLiteral("BASE"), FBase).replaceInStrings(QStringLiteral("GARBAGE"), garbage);
-    const Run r = run(args);
-    QCOMPARE(r.exitCode, exitCode);
-    QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
-    QCOMPARE(r.out, QString());
+    const CliRun r = run(args);
+    QCOMPARE(r.Exit, exitCode);
+    QVERIFY2(r.Err.startsWith(message), qPrintable(r.Err));
+    QCOMPARE(r.Out, QString());
 }
 
-QTEST_GUILESS_MAIN(TestCompareCli)
-#include "tst_comparecli.moc"
+QTEST_GUILESS_MAIN(TestCompare)
+#include "tst_compare.moc"

@@ -1,11 +1,15 @@
 // zemra-cli exec as a user runs it: against the standalone test server
 // zemra-tds-server, the password from ZEMRA_PASSWORD.
+#include "support/clirun.h"
+#include "support/tdsprocess.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace zemra::cli::test;
 
 namespace {
 
@@ -19,13 +23,6 @@ const char *const kRules = R"json({"rules": [
   {"regex": "^SELECT \\* FROM nothere",
    "reply": [{"error": {"number": 208, "text": "Invalid object name 'nothere'.", "severity": 16}}]}
 ]})json";
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // One record of the printed log, with its time and duration as masked below.
 QString Record(const QString &command, const QString &state)
@@ -52,12 +49,11 @@ QString Masked(QString log)
 
 } // namespace
 
-class TestCliExec : public QObject
+class TestExec : public QObject
 {
     Q_OBJECT
     QTemporaryDir dir;
-    QProcess server;
-    QString port;
+    TdsServerProcess server;
     QString serverLog; // the server's trace so far
     int sessionsEnded = 0;
 
@@ -65,7 +61,7 @@ class TestCliExec : public QObject
     {
         return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=app;Initial Catalog=%1;"
                               "Data Source=127.0.0.1,%2")
-            .arg(database, port);
+            .arg(database, server.Port());
     }
     QString Script(const QString &name, const QString &text, const QByteArray &bytes = {}) const
     {
@@ -75,24 +71,9 @@ class TestCliExec : public QObject
             f.write(bytes.isEmpty() ? text.toUtf8() : bytes);
         return path;
     }
-    Run Exec(const QStringList &args, const QString &password = kPassword)
+    CliRun Exec(const QStringList &args, const QString &password = kPassword)
     {
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEMRA_PASSWORD"), password);
-        cli.setProcessEnvironment(env);
-        cli.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QStringList{QStringLiteral("exec")} + args);
-        Run r;
-        if (!cli.waitForStarted(10000) || !cli.waitForFinished(60000)) {
-            r.err = cli.errorString();
-            cli.kill();
-            cli.waitForFinished();
-            return r;
-        }
-        r.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        r.out = QString::fromUtf8(cli.readAllStandardOutput());
-        r.err = QString::fromUtf8(cli.readAllStandardError());
-        return r;
+        return RunCli(QStringList{QStringLiteral("exec")} + args, password);
     }
     // The server's trace lines of the sessions since the last call, once
     // the client's session has ended.
@@ -100,8 +81,8 @@ class TestCliExec : public QObject
     {
         const qsizetype from = serverLog.size();
         for (int i = 0; i < 100 && serverLog.count(QLatin1String("session ended")) <= sessionsEnded; ++i) {
-            server.waitForReadyRead(100);
-            serverLog += QString::fromUtf8(server.readAllStandardError());
+            server.Process().waitForReadyRead(100);
+            serverLog += QString::fromUtf8(server.Process().readAllStandardError());
         }
         sessionsEnded = int(serverLog.count(QLatin1String("session ended")));
         // A line without a time stamp continues a batch text of several lines.
@@ -134,24 +115,15 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(kRules);
         f.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEMRA_TDS_PASSWORD"), kPassword);
-        server.setProcessEnvironment(env);
-        server.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-tds-server"),
-                     {"--port", "0", "--user", "app", "--database", "Shop", "--rules", rules});
-        QVERIFY2(server.waitForStarted(10000), qPrintable(server.errorString()));
-        while (!server.canReadLine() && server.waitForReadyRead(10000)) {
-        }
-        const QString first = QString::fromUtf8(server.readLine()).trimmed();
-        QVERIFY2(first.startsWith(QLatin1String("listening on 127.0.0.1:")), qPrintable(first));
-        port = first.section(':', 1);
+        QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
+        QString error;
+        QVERIFY2(server.Start({"--port", "0", "--user", "app", "--database", "Shop", "--rules", rules}, kPassword, error),
+                 qPrintable(error));
     }
     void cleanupTestCase()
     {
-        server.terminate();
-        QVERIFY(server.waitForFinished(10000));
-        QCOMPARE(server.exitCode(), 0);
-        serverLog += QString::fromUtf8(server.readAllStandardError());
+        QCOMPARE(server.Stop(), 0);
+        serverLog += QString::fromUtf8(server.Process().readAllStandardError());
         QVERIFY(!serverLog.contains(QLatin1String("Sorkh")));
     }
 
@@ -175,10 +147,10 @@ private slots:
             bytes += text.toUtf8();
         else
             bytes += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-        const Run r = Exec({"--db", Db(), Script("ok.sql", text, bytes)});
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exitCode, 0);
-        QCOMPARE(Masked(r.out), Record("SELECT Name FROM words", "Executed")
+        const CliRun r = Exec({"--db", Db(), Script("ok.sql", text, bytes)});
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Exit, 0);
+        QCOMPARE(Masked(r.Out), Record("SELECT Name FROM words", "Executed")
                                     + Record("UPDATE t SET a = 1\r\nWHERE b = N'" + kPersian + "'", "Executed")
                                     + Record("SELECT 1", "Executed") + DurationBox());
         QCOMPARE(NewServerLines(), QStringList({"login: user app, database Shop, app , packet size 4096",
@@ -191,11 +163,11 @@ private slots:
     {
         const QString included = Script("included.sql", "UPDATE t SET a = 1\r\nGo\r\n");
         const QString command = "--<Command> Include " + included;
-        const Run r = Exec({"--db", Db(), Script("main.sql", "SELECT Name FROM words\r\nGo\r\n" + command
+        const CliRun r = Exec({"--db", Db(), Script("main.sql", "SELECT Name FROM words\r\nGo\r\n" + command
                                                                  + "\r\nSELECT Name FROM words\r\n")});
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exitCode, 0);
-        QCOMPARE(Masked(r.out), Record("SELECT Name FROM words", "Executed") + Record(command, "Executed")
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Exit, 0);
+        QCOMPARE(Masked(r.Out), Record("SELECT Name FROM words", "Executed") + Record(command, "Executed")
                                     + Record("UPDATE t SET a = 1", "Executed")
                                     + Record("SELECT Name FROM words", "Executed") + DurationBox());
         QCOMPARE(NewServerLines(), QStringList({"login: user app, database Shop, app , packet size 4096",
@@ -241,11 +213,11 @@ private slots:
         QFETCH(QString, log);
         QFETCH(QString, error);
         QFETCH(QStringList, sent);
-        const Run r = Exec({"--db", Db(database), Script("fail.sql", script)}, password);
-        QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err, error);
-        QCOMPARE(Masked(r.out), log);
-        QVERIFY(!(r.out + r.err).contains(QLatin1String("Sorkh")));
+        const CliRun r = Exec({"--db", Db(database), Script("fail.sql", script)}, password);
+        QCOMPARE(r.Exit, 1);
+        QCOMPARE(r.Err, error);
+        QCOMPARE(Masked(r.Out), log);
+        QVERIFY(!(r.Out + r.Err).contains(QLatin1String("Sorkh")));
         QCOMPARE(NewServerLines(), sent);
     }
 
@@ -253,12 +225,12 @@ private slots:
     {
         const QString logFile = dir.filePath("run.log");
         // A password in the string itself is never printed either.
-        const Run r = Exec({"--db", Db() + ";Password=\"" + kPassword + "\"", Script("one.sql", "SELECT Name FROM words"),
+        const CliRun r = Exec({"--db", Db() + ";Password=\"" + kPassword + "\"", Script("one.sql", "SELECT Name FROM words"),
                             "--log", logFile},
                            QString());
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QString());
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Exit, 0);
+        QCOMPARE(r.Out, QString());
         QFile f(logFile);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(Masked(QString::fromUtf8(f.readAll())), Record("SELECT Name FROM words", "Executed") + DurationBox());
@@ -266,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliExec)
-#include "tst_cliexec.moc"
+QTEST_GUILESS_MAIN(TestExec)
+#include "tst_exec.moc"

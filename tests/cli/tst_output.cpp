@@ -1,15 +1,17 @@
 // zemra-cli tree and compare when standard output cannot take the text: a
 // failure with a message, never exit code 0.
-#include "support/trees.h"
+#include "support/clirun.h"
 
-#include <QProcess>
+#include "model/schematrees.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace zemra::model;
-using namespace zemra::viewer::test;
+using namespace zemra::cli::test;
+using namespace zemra::testsupport;
 
-class TestCliOutput : public QObject
+class TestOutput : public QObject
 {
     Q_OBJECT
 private slots:
@@ -17,7 +19,7 @@ private slots:
     void fullOutput_isAFailure();
 };
 
-void TestCliOutput::fullOutput_isAFailure_data()
+void TestOutput::fullOutput_isAFailure_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
@@ -27,11 +29,11 @@ void TestCliOutput::fullOutput_isAFailure_data()
                              << QStringLiteral("zemra-cli compare: cannot write the output: No space left on device\n");
 }
 
-void TestCliOutput::fullOutput_isAFailure()
+void TestOutput::fullOutput_isAFailure()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    QVERIFY2(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")), "zemra-cli is not built");
+    QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
     if (!QFile::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full");
     QTemporaryDir dir;
@@ -42,14 +44,12 @@ void TestCliOutput::fullOutput_isAFailure()
     base->SaveToFile(file);
     args.replaceInStrings(QStringLiteral("BASE"), file);
 
-    QProcess p;
-    p.setStandardOutputFile(QStringLiteral("/dev/full"));
-    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), args);
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), message);
-    QCOMPARE(p.exitCode(), 1);
+    CliOptions full;
+    full.OutputFile = QStringLiteral("/dev/full");
+    const CliRun r = RunCli(args, full);
+    QCOMPARE(r.Err, message);
+    QCOMPARE(r.Exit, 1);
 }
 
-QTEST_GUILESS_MAIN(TestCliOutput)
-#include "tst_clioutput.moc"
+QTEST_GUILESS_MAIN(TestOutput)
+#include "tst_output.moc"

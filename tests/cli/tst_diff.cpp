@@ -1,30 +1,23 @@
 // zemra-cli diff run as a process on small files: its whole output, its
 // messages and its exit codes.
+#include "support/clirun.h"
+
 #include <QtTest>
+
+using namespace zemra::cli::test;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QByteArray out, err;
-};
-
-Run runCli(const QString &dir, const QStringList &args)
+CliRun runDiff(const QString &dir, const QStringList &args)
 {
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QStringList{QStringLiteral("diff")} + args);
-    Run r;
-    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
-        r.code = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    CliOptions o;
+    o.WorkingDirectory = dir;
+    return RunCli(QStringList{QStringLiteral("diff")} + args, o);
 }
 
 } // namespace
 
-class TestDiffCli : public QObject
+class TestDiff : public QObject
 {
     Q_OBJECT
 
@@ -40,19 +33,19 @@ private:
     QTemporaryDir FDir;
 };
 
-bool TestDiffCli::write(const QString &name, const QByteArray &data)
+bool TestDiff::write(const QString &name, const QByteArray &data)
 {
     QFile f(FDir.filePath(name));
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-void TestDiffCli::initTestCase()
+void TestDiff::initTestCase()
 {
     QVERIFY(FDir.isValid());
-    QVERIFY(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")));
+    QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
 }
 
-void TestDiffCli::compare_data()
+void TestDiff::compare_data()
 {
     QTest::addColumn<QByteArray>("file1");
     QTest::addColumn<QByteArray>("file2");
@@ -101,7 +94,7 @@ void TestDiffCli::compare_data()
                                       << QByteArray("matches 4 adds 0 deletes 0 modifies 0\n") << 0;
 }
 
-void TestDiffCli::compare()
+void TestDiff::compare()
 {
     QFETCH(QByteArray, file1);
     QFETCH(QByteArray, file2);
@@ -110,13 +103,13 @@ void TestDiffCli::compare()
     QFETCH(int, code);
     QVERIFY(write(QStringLiteral("one.txt"), file1));
     QVERIFY(write(QStringLiteral("two.txt"), file2));
-    const Run r = runCli(FDir.path(), options + QStringList{"one.txt", "two.txt"});
-    QCOMPARE(r.err, QByteArray());
-    QCOMPARE(r.out, output);
-    QCOMPARE(r.code, code);
+    const CliRun r = runDiff(FDir.path(), options + QStringList{"one.txt", "two.txt"});
+    QCOMPARE(r.ErrBytes, QByteArray());
+    QCOMPARE(r.OutBytes, output);
+    QCOMPARE(r.Exit, code);
 }
 
-void TestDiffCli::errors_data()
+void TestDiff::errors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("message");
@@ -133,17 +126,17 @@ void TestDiffCli::errors_data()
                                     << "zemra-cli diff: unknown option \"--brief\"\n" + usage;
 }
 
-void TestDiffCli::errors()
+void TestDiff::errors()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, message);
     QVERIFY(write(QStringLiteral("good.txt"), "fine\n"));
     QVERIFY(write(QStringLiteral("bad.txt"), QByteArray("fine\n\0\x01\n", 8)));
-    const Run r = runCli(FDir.path(), args);
-    QVERIFY2(r.err.startsWith(message), r.err.constData());
-    QCOMPARE(r.out, QByteArray());
-    QCOMPARE(r.code, 2);
+    const CliRun r = runDiff(FDir.path(), args);
+    QVERIFY2(r.ErrBytes.startsWith(message), r.ErrBytes.constData());
+    QCOMPARE(r.OutBytes, QByteArray());
+    QCOMPARE(r.Exit, 2);
 }
 
-QTEST_GUILESS_MAIN(TestDiffCli)
-#include "tst_diffcli.moc"
+QTEST_GUILESS_MAIN(TestDiff)
+#include "tst_diff.moc"

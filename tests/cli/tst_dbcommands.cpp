@@ -1,60 +1,44 @@
 // zemra-cli exec and snapshot end to end: the program talks ODBC to the
 // loopback TDS test server, which answers from a rules file.
+#include "support/clirun.h"
+#include "support/tdsprocess.h"
+
 #include "model/baseitems.h"
 #include "model/database.h"
 #include "model/snapshot.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zemra::model;
+using namespace zemra::cli::test;
 
 namespace {
 
 const QString kPassword = QStringLiteral("pw-c8f1e2");
-
-struct Run
-{
-    int Exit = -1;
-    QString Out, Err;
-};
 
 } // namespace
 
 class TestDbCommands : public QObject
 {
     Q_OBJECT
-    QProcess server;
-    QString port;
+    TdsServerProcess server;
     QTemporaryDir dir;
-
-    QString cli() const { return QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"); }
 
     // The connection string of the test server, without a password.
     QString connection(const QString &ADatabase = QStringLiteral("Shop")) const
     {
         return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=zemra;Initial Catalog=")
-               + ADatabase + QStringLiteral(";Data Source=127.0.0.1,") + port;
+               + ADatabase + QStringLiteral(";Data Source=127.0.0.1,") + server.Port();
     }
 
-    Run run(const QStringList &AArgs, bool AWithPassword = true)
+    CliRun run(const QStringList &AArgs, bool AWithPassword = true)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("ZEMRA_PASSWORD"));
+        CliOptions o;
         if (AWithPassword)
-            env.insert(QStringLiteral("ZEMRA_PASSWORD"), kPassword);
-        p.setProcessEnvironment(env);
-        p.start(cli(), AArgs);
-        if (!p.waitForFinished(120000))
-            p.kill();
-        Run r;
-        r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.Out = QString::fromUtf8(p.readAllStandardOutput());
-        r.Err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+            o.Password = kPassword;
+        return RunCli(AArgs, o);
     }
 
     QString writeScript(const QString &AName, const QByteArray &AText)
@@ -70,33 +54,21 @@ private slots:
     void initTestCase()
     {
         const QString tds = QStringLiteral(ZEMRA_BIN_DIR "/zemra-tds-server");
-        QVERIFY2(QFileInfo::exists(tds) && QFileInfo::exists(cli()), "zemra-cli or zemra-tds-server is not built");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEMRA_TDS_PASSWORD"), kPassword);
-        server.setProcessEnvironment(env);
-        server.start(tds, {QStringLiteral("--rules"), QStringLiteral(ZEMRA_TEST_DATA "/cli_server_rules.json"),
-                           QStringLiteral("--database"), QStringLiteral("Shop")});
-        QVERIFY(server.waitForStarted());
-        QString first;
-        while (first.isEmpty() && server.waitForReadyRead(10000))
-            first = QString::fromUtf8(server.readLine()).trimmed();
-        QVERIFY2(first.startsWith(QLatin1String("listening on 127.0.0.1:")), qPrintable(first));
-        port = first.section(u':', -1);
+        QVERIFY2(QFileInfo::exists(tds) && QFileInfo::exists(CliProgram()), "zemra-cli or zemra-tds-server is not built");
+        QString error;
+        QVERIFY2(server.Start({QStringLiteral("--rules"), QStringLiteral(ZEMRA_TEST_DATA "/cli_server_rules.json"),
+                               QStringLiteral("--database"), QStringLiteral("Shop")},
+                              kPassword, error),
+                 qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            server.waitForFinished(5000);
-        }
-    }
+    void cleanupTestCase() { server.Stop(); }
 
     void execRunsEveryBatch()
     {
         const QString script = writeScript(QStringLiteral("ok.sql"), "select Answer = 42\r\nGo\r\nselect Answer = 42\r\n");
         const QString log = dir.filePath(QStringLiteral("ok.log"));
-        Run r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), script});
+        CliRun r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), script});
         QCOMPARE(r.Exit, 0);
         QCOMPARE(r.Out.count(QStringLiteral("/* Executed, Time: ")), 2);
         QVERIFY(r.Out.startsWith(QStringLiteral("select Answer = 42\r\n")));
@@ -117,7 +89,7 @@ private slots:
                                            "--<Command> Include " + part.toUtf8() + "\r\nGo\r\n"
                                            "--<Command> Include nowhere.sql\r\nselect Answer = 42\r\n");
         // The script goes on after a missing include, but has failed.
-        Run r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), script});
+        CliRun r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), script});
         QCOMPARE(r.Exit, 1);
         QCOMPARE(r.Out.count(QStringLiteral("select Answer = 42\r\n/* Executed")), 2);
         QCOMPARE(r.Err, QStringLiteral("zemra-cli exec: File \"nowhere.sql\" not found.\n"));
@@ -133,7 +105,7 @@ private slots:
     {
         const QString script =
             writeScript(QStringLiteral("bad.sql"), "select Answer = 42\r\nGo\r\ndrop table missing\r\nGo\r\nselect 1\r\n");
-        const Run r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), script});
+        const CliRun r = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(), script});
         QCOMPARE(r.Exit, 1);
         QVERIFY2(r.Err.contains(QStringLiteral("Cannot drop the table 'missing'")), qPrintable(r.Err));
         QVERIFY(r.Out.contains(QStringLiteral("drop table missing\r\n/* Error(Cannot drop the table 'missing'")));
@@ -146,13 +118,13 @@ private slots:
         QCOMPARE(run({QStringLiteral("exec"), QStringLiteral("--db")}).Exit, 2);
         QCOMPARE(run({QStringLiteral("exec"), dir.filePath(QStringLiteral("ok.sql"))}).Exit, 2);
         QCOMPARE(run({QStringLiteral("snapshot"), QStringLiteral("--db"), connection()}).Exit, 2);
-        const Run missing = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(),
+        const CliRun missing = run({QStringLiteral("exec"), QStringLiteral("--db"), connection(),
                                  dir.filePath(QStringLiteral("none.sql"))});
         QCOMPARE(missing.Exit, 1);
         QVERIFY(missing.Err.contains(QStringLiteral("none.sql")));
         // A password on the command line is never echoed, even when the login fails.
         const QString wrong = connection() + QStringLiteral(";Password=not-") + kPassword;
-        const Run r = run({QStringLiteral("snapshot"), QStringLiteral("--db"), wrong, QStringLiteral("-o"),
+        const CliRun r = run({QStringLiteral("snapshot"), QStringLiteral("--db"), wrong, QStringLiteral("-o"),
                            dir.filePath(QStringLiteral("never.zmx"))},
                           false);
         QCOMPARE(r.Exit, 1);
@@ -164,7 +136,7 @@ private slots:
     void snapshotOfAnEmptyDatabase()
     {
         const QString out = dir.filePath(QStringLiteral("shop.zmx"));
-        const Run r = run({QStringLiteral("snapshot"), QStringLiteral("--db"), connection(), QStringLiteral("-o"), out});
+        const CliRun r = run({QStringLiteral("snapshot"), QStringLiteral("--db"), connection(), QStringLiteral("-o"), out});
         QCOMPARE(r.Exit, 0);
         // Standard error is no terminal here: one line per progress step.
         QVERIFY2(r.Err.startsWith(QStringLiteral("Loading Shop: 0/0 Default\n")), qPrintable(r.Err));
@@ -194,16 +166,16 @@ private slots:
     void fixUpsOnlyWhenAsked()
     {
         QFETCH(bool, asked);
-        server.waitForReadyRead(300);
-        server.readAllStandardError();
+        server.Process().waitForReadyRead(300);
+        server.Process().readAllStandardError();
         QStringList args{QStringLiteral("snapshot"), QStringLiteral("--db"), connection(), QStringLiteral("-o"),
                          dir.filePath(QStringLiteral("fixups.zmx"))};
         if (asked)
             args << QStringLiteral("--fixups");
-        const Run r = run(args);
+        const CliRun r = run(args);
         QCOMPARE(r.Exit, 0);
-        server.waitForReadyRead(500);
-        const QString seen = QString::fromUtf8(server.readAllStandardError());
+        server.Process().waitForReadyRead(500);
+        const QString seen = QString::fromUtf8(server.Process().readAllStandardError());
         QVERIFY2(seen.contains(QLatin1String("sp_MSdbuseraccess")), qPrintable(seen));
         for (const char *fix : {"drop procedure [dbo].[spCheckIdent]", "'FK_FactorRows_Factor1'",
                                 "'FK_ReturnFactor_ReturnFactor1'"}) {
@@ -216,7 +188,7 @@ private slots:
     {
         const QString snapshot = dir.filePath(QStringLiteral("shop.zmx"));
         QVERIFY(QFileInfo::exists(snapshot));
-        const Run r = run({QStringLiteral("compare"), snapshot, QStringLiteral("--db"), connection()});
+        const CliRun r = run({QStringLiteral("compare"), snapshot, QStringLiteral("--db"), connection()});
         QCOMPARE(r.Exit, 0);
         // Two databases side by side: the snapshot and the live one.
         QVERIFY2(r.Out.startsWith(QStringLiteral("Id\tParent\tLevel\tType\tOwner\tName\tP_00_Equality\tP_01_Equality\n")),

@@ -1,5 +1,7 @@
 // zemra-cli and the desktop program's remembered connections: the list,
 // and "--db @N" / "--db @SERVER/DATABASE" against the loopback test server.
+#include "support/clirun.h"
+
 #include "connections/connectionstore.h"
 #include "connections/hexcodec.h"
 #include "connections/remembered.h"
@@ -8,63 +10,43 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zemra::connections;
 using namespace zemra::tds;
+using namespace zemra::cli::test;
 
 namespace {
 
 const QString kPassword = QStringLiteral("Ab;c-Sec9");
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 } // namespace
 
-class TestCliConnections : public QObject
+class TestConnections : public QObject
 {
     Q_OBJECT
     QTemporaryDir dir;
     std::unique_ptr<TdsTestServer> server;
 
     QString IniFile() const { return dir.filePath(QStringLiteral("Zemra/zemra.ini")); }
-    Run Cli(const QStringList &args, const QString &password = QString())
+    CliRun Cli(const QStringList &args, const QString &password = QString())
     {
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-        env.remove(QStringLiteral("ZEMRA_PASSWORD"));
+        CliOptions o;
+        o.Env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
         if (!password.isEmpty())
-            env.insert(QStringLiteral("ZEMRA_PASSWORD"), password);
+            o.Password = password;
         // No secret store in the child: its reads fail at once.
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        cli.setProcessEnvironment(env);
-        cli.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), args);
-        Run r;
-        if (!cli.waitForStarted(10000) || !cli.waitForFinished(60000)) {
-            r.err = cli.errorString();
-            cli.kill();
-            cli.waitForFinished();
-            return r;
-        }
-        r.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        r.out = QString::fromUtf8(cli.readAllStandardOutput());
-        r.err = QString::fromUtf8(cli.readAllStandardError());
-        return r;
+        o.Env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        return RunCli(args, o);
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
+        QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
         TdsServerConfig config;
         config.user = QStringLiteral("app");
         config.password = kPassword;
@@ -104,14 +86,14 @@ private slots:
 
     void listing()
     {
-        const Run r = Cli({QStringLiteral("connections")});
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("0\t127.0.0.1,%1\tShop\tapp\tSQLOLEDB.1\t2026-12-30T09:15:00+01:00\n"
+        const CliRun r = Cli({QStringLiteral("connections")});
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Exit, 0);
+        QCOMPARE(r.Out, QStringLiteral("0\t127.0.0.1,%1\tShop\tapp\tSQLOLEDB.1\t2026-12-30T09:15:00+01:00\n"
                                        "2\tOLD\tShop\tapp\tSQLOLEDB.1\t2026-12-28\n")
                                 .arg(server->port())
                             + QString::fromUtf8("4\tسرور\tStock\t\tSQLOLEDB.1\t\n"));
-        QVERIFY(!r.out.contains(kPassword));
+        QVERIFY(!r.Out.contains(kPassword));
     }
 
     void references_data()
@@ -130,9 +112,9 @@ private slots:
         f.close();
         server->clearRequests();
         // Without a secret store the password comes from the environment.
-        const Run r = Cli({QStringLiteral("exec"), QStringLiteral("--db"), reference, script}, kPassword);
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.exitCode, 0);
+        const CliRun r = Cli({QStringLiteral("exec"), QStringLiteral("--db"), reference, script}, kPassword);
+        QCOMPARE(r.Err, QString());
+        QCOMPARE(r.Exit, 0);
         QList<Request> logins;
         for (const Request &q : server->requests())
             if (q.kind == RequestKind::Login)
@@ -144,11 +126,11 @@ private slots:
 
     void unknownReference()
     {
-        const Run r = Cli({QStringLiteral("tree"), QStringLiteral("--db"), QStringLiteral("@3")});
-        QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err, QStringLiteral("zemra-cli tree: no remembered connection 3 (zemra-cli connections lists them).\n"));
+        const CliRun r = Cli({QStringLiteral("tree"), QStringLiteral("--db"), QStringLiteral("@3")});
+        QCOMPARE(r.Exit, 1);
+        QCOMPARE(r.Err, QStringLiteral("zemra-cli tree: no remembered connection 3 (zemra-cli connections lists them).\n"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliConnections)
-#include "tst_cliconnections.moc"
+QTEST_GUILESS_MAIN(TestConnections)
+#include "tst_connections.moc"
