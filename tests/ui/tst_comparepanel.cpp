@@ -419,20 +419,18 @@ void TestComparePanel::changeScriptAsCli()
         QVERIFY2(row >= 0, qPrintable(it.key()));
         f.Show(row, 1);
         const QStringList shown = ScriptLines(ModelOf(f.panel.scriptList()));
-        if (states[it.key()] != QLatin1String("Deleted From Base")) {
-            QCOMPARE(shown, *it);
+        QCOMPARE(shown, *it);
+        if (states[it.key()] != QLatin1String("Deleted From Base"))
             continue;
-        }
-        // An object only the base has is the user's own while its current
-        // "Is Fact" cell says False: the update keeps it, no script is
-        // proposed. Marked as a factory object, its drop is shown.
+        // The update keeps an object only the base has, whatever its
+        // current "Is Fact" cell says: no script either way.
         QCOMPARE(shown, QStringList());
         viewer::RowTable *t = f.viewer.DataSets(0);
         const int fact = f.viewer.RedirectField(1, viewer::iiIsFactory);
         QCOMPARE(t->value(row, fact).toString(), model::Zemra_False);
         QVERIFY(t->setValue(row, fact, model::Zemra_True));
         f.Show(row, 1);
-        QCOMPARE(ScriptLines(ModelOf(f.panel.scriptList())), *it);
+        QCOMPARE(ScriptLines(ModelOf(f.panel.scriptList())), QStringList());
     }
 }
 

@@ -9,9 +9,9 @@
 #include "model/column.h"
 #include "model/database.h"
 #include "model/equality.h"
-#include "model/foreignkey.h"
 #include "model/table.h"
 #include "update/changescript.h"
+#include "update/updateplan.h"
 #include "viewer/viewerinfo.h"
 
 #include <QTextStream>
@@ -39,101 +39,32 @@ int fail(const QString &message)
     return ExitFailure;
 }
 
-TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull() ? AItem : nullptr; }
-
-TZemra_BaseItem *Namesake(const TZemra_BaseItem *AIn, const TZemra_BaseItem &AItem)
-{
-    return AIn ? Present(AIn->FindItem(AItem.Name(), AItem.Schema(), AItem.ItemType())) : nullptr;
-}
-
-bool IsLeadingGroup(const TZemra_BaseItem &AItem)
-{
-    return dynamic_cast<const TZemra_Defaults *>(&AItem) || dynamic_cast<const TZemra_Rules *>(&AItem)
-           || dynamic_cast<const TZemra_UserDefinedDataTypes *>(&AItem);
-}
-
-bool IsForeignKey(const TZemra_BaseItem &AItem) { return dynamic_cast<const TZemra_ForeignKey *>(&AItem); }
-
 std::vector<TZemra_BaseItem *> Members(const TZemra_BaseItem *AGroup)
 {
     std::vector<TZemra_BaseItem *> r;
     if (AGroup)
         for (int i = 0; i < AGroup->Count(); ++i)
-            if (TZemra_BaseItem *m = Present(AGroup->Items(i)))
+            if (TZemra_BaseItem *m = AGroup->Items(i); m && !m->IsNull())
                 r.push_back(m);
     return r;
 }
 
-// One object of either tree: its base and its current version.
-struct Pair
-{
-    TZemra_BaseItem *Base = nullptr;
-    TZemra_BaseItem *Current = nullptr;
-};
-
-// Every object in the order the update reaches it: the members of the
-// default, rule and type groups; the current tree's other objects except
-// foreign keys; the base's objects that the current tree lacks; the
-// current foreign keys, then the base's own; last the objects updated in a
-// transaction of their own. Type scripts are run by the update, not
-// created, and are left out.
-std::vector<Pair> UpdateOrder(TZemra_Database &B, TZemra_Database &C)
-{
-    std::vector<Pair> r, ownTransaction;
-    auto add = [&](TZemra_BaseItem *ABase, TZemra_BaseItem *ACurrent) {
-        const bool own = (ACurrent && ACurrent->Auxiliary_DoInNewTran()) || (ABase && ABase->Auxiliary_DoInNewTran());
-        (own ? ownTransaction : r).push_back(Pair{ABase, ACurrent});
-    };
-    const std::vector<TZemra_BaseItem *> base = Members(&B), current = Members(&C);
-    auto isTypeScripts = [](const TZemra_BaseItem *AItem) { return dynamic_cast<const TZemra_TypeScripts *>(AItem); };
-
-    for (TZemra_BaseItem *g : current) {
-        if (!IsLeadingGroup(*g))
-            continue;
-        TZemra_BaseItem *bg = Namesake(&B, *g);
-        for (TZemra_BaseItem *m : Members(g))
-            add(Namesake(bg, *m), m);
-        for (TZemra_BaseItem *m : Members(bg))
-            if (!Namesake(g, *m))
-                add(m, nullptr);
-    }
-    for (TZemra_BaseItem *bg : base)
-        if (IsLeadingGroup(*bg) && !Namesake(&C, *bg))
-            for (TZemra_BaseItem *m : Members(bg))
-                add(m, nullptr);
-
-    for (TZemra_BaseItem *i : current)
-        if (!IsLeadingGroup(*i) && !IsForeignKey(*i) && !isTypeScripts(i))
-            add(Namesake(&B, *i), i);
-    for (TZemra_BaseItem *i : base)
-        if (!IsLeadingGroup(*i) && !IsForeignKey(*i) && !isTypeScripts(i) && !Namesake(&C, *i))
-            add(i, nullptr);
-    for (TZemra_BaseItem *i : current)
-        if (IsForeignKey(*i))
-            add(Namesake(&B, *i), i);
-    for (TZemra_BaseItem *i : base)
-        if (IsForeignKey(*i) && !Namesake(&C, *i))
-            add(i, nullptr);
-    r.insert(r.end(), ownTransaction.begin(), ownTransaction.end());
-    return r;
-}
-
 // The equality state of the current database in the object's row.
-int StateOf(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ACurrent, const Pair &APair)
+int StateOf(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ACurrent, const update::UpdateStep &AStep)
 {
     const RowTable *t = AViewer.DataSets(0);
-    const TZemra_BaseItem *own = APair.Current ? APair.Current : APair.Base;
+    const TZemra_BaseItem *own = AStep.Current ? AStep.Current : AStep.Base;
     const int pos = t && own->DsId() > 0 ? t->positionOfId(own->DsId()) : -1;
     if (pos >= 0) {
         const QVariant v = AViewer.ValueAt(pos, &ACurrent, iiEquality);
         if (!v.isNull())
             return v.toInt();
     }
-    if (!APair.Current)
+    if (!AStep.Current)
         return e_DeletedFromBase;
-    if (!APair.Base)
+    if (!AStep.Base)
         return e_AddedToBase;
-    return APair.Current->IsEqualTo(APair.Base) ? e_Equal : e_IsNotEqual;
+    return AStep.Current->IsEqualTo(AStep.Base) ? e_Equal : e_IsNotEqual;
 }
 
 // The base-only columns of a rebuilt table that the new table leaves out.
@@ -191,33 +122,34 @@ int cmdScript(const QStringList &args)
 
     QString out = kReviewOnly + CRLF;
     try {
-        for (const Pair &p : UpdateOrder(B, C)) {
-            const int state = StateOf(viewer, C, p);
+        for (const update::UpdateStep &step : update::UpdateSteps(B, C)) {
+            const int state = StateOf(viewer, C, step);
             if (state == e_Equal || state == e_NotExists)
                 continue;
-            const TZemra_BaseItem &item = p.Current ? *p.Current : *p.Base;
+            const TZemra_BaseItem &item = step.Current ? *step.Current : *step.Base;
             update::TZemra_Leakage leakage;
-            const bool differs = update::SQL_Leakage(p.Base, p.Current, leakage);
+            const bool differs = update::StepChangeScript(step, leakage);
             const QString script = differs ? leakage.Merged() : QString();
 
             QString comment = QLatin1String("-- ") + TypeName(item) + u' ' + item.NameFull() + QLatin1String(": ")
                               + Zemra_EqualityDesc(state);
-            auto *bt = dynamic_cast<TZemra_Table *>(p.Base);
-            auto *ct = dynamic_cast<TZemra_Table *>(p.Current);
-            if (bt && ct && !leakage.Change.isEmpty()) {
-                const QStringList dropped = DroppedFactoryColumns(*bt, *ct);
+            auto *bt = dynamic_cast<TZemra_Table *>(step.Base);
+            auto *ct = dynamic_cast<TZemra_Table *>(step.Current);
+            if (step.Action == update::UpdateAction::Change && bt && ct) {
+                const QStringList dropped = leakage.Change.isEmpty() ? QStringList() : DroppedFactoryColumns(*bt, *ct);
                 if (!dropped.isEmpty())
                     comment += QLatin1String("; rebuilt without the base-only factory column")
                                + (dropped.size() > 1 ? QLatin1String("s ") : QLatin1String(" "))
                                + dropped.join(QLatin1String(", "))
                                + QLatin1String(", whose data goes with the old table");
+                if (!differs)
+                    comment += QLatin1String("; its columns are equal: the update re-creates its keys, indexes and "
+                                             "constraints");
             }
-            if (bt && ct && !differs)
-                comment += QLatin1String("; its columns are equal: the update re-creates its keys, indexes and "
-                                         "constraints");
-            if ((p.Current && p.Current->Auxiliary_DoNotUpdate()) || (p.Base && p.Base->Auxiliary_DoNotUpdate())
-                || (p.Current && p.Current->IsAuxiliary() && !p.Base))
+            if (step.Action == update::UpdateAction::Leave || step.DoNotUpdate())
                 comment += QLatin1String("; not applied by the update");
+            else if (step.Action == update::UpdateAction::KeepBase)
+                comment += QLatin1String("; kept by the update");
             out += update::SQLMerge({OneLine(comment), script, QStringLiteral("Go")}) + CRLF;
         }
     } catch (const std::exception &e) {

@@ -4,6 +4,7 @@
 #include "update/auxiliaryrun.h"
 #include "update/changescript.h"
 #include "update/outoftransaction.h"
+#include "update/updateplan.h"
 
 #include "db/dataset.h"
 #include "db/sqlsaver.h"
@@ -61,15 +62,6 @@ TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNul
 
 bool IsGroup(const TZemra_BaseItem *AItem) { return dynamic_cast<const TZemra_BaseItems *>(AItem); }
 
-// A top-level object, or a member of a top-level group (defaults, rules, types).
-bool IsObject(const TZemra_BaseItem &AItem)
-{
-    const TZemra_BaseItem *p = AItem.Parent();
-    if (dynamic_cast<const TZemra_Database *>(p))
-        return true;
-    return IsGroup(p) && dynamic_cast<const TZemra_Database *>(p->Parent());
-}
-
 bool Skipped(const TZemra_BaseItem *AItem)
 {
     return AItem && (AItem->Auxiliary_DoNotUpdate() || AItem->Auxiliary_DoInNewTran());
@@ -105,17 +97,18 @@ TZemra_DryRunSummary PlanDryRun(const viewer::TZemra_ViewerInfo &AViewer, TZemra
             continue;
         const QVariant v = AViewer.ValueAt(p, &ANewDatabase, viewer::iiEquality);
         const int state = v.isNull() ? e_NotExists : v.toInt();
-        if (IsObject(*any)) {
-            if (state == e_AddedToBase && !c->IsAuxiliary())
+        if (IsUpdateObject(*any)) {
+            const UpdateStep step = StepOf(b, c);
+            if (step.Action == UpdateAction::Create)
                 ++r.Created;
-            else if (state == e_IsNotEqual)
+            else if (step.Action == UpdateAction::Change && state == e_IsNotEqual)
                 ++r.Changed;
-            else if (state == e_DeletedFromBase)
+            else if (step.Action == UpdateAction::KeepBase && !step.Current)
                 ++r.KeptBaseOnly;
             auto *bt = dynamic_cast<TZemra_Table *>(b);
             auto *ct = dynamic_cast<TZemra_Table *>(c);
             TZemra_Leakage leakage;
-            if (bt && ct && SQL_Leakage(bt, ct, leakage) && !leakage.Change.isEmpty()) {
+            if (bt && ct && StepChangeScript(step, leakage) && !leakage.Change.isEmpty()) {
                 TZemra_RebuiltTable rebuilt{bt->NameFullBracket(), -1};
                 try {
                     const QVariantList n = ABase.GetSQLResult(QStringList{QStringLiteral("RowCnt")},

@@ -6,6 +6,7 @@
 #include "model/database.h"
 #include "model/script.h"
 #include "update/changescript.h"
+#include "update/updateplan.h"
 #include "viewer/viewerinfo.h"
 
 namespace zemra::update {
@@ -21,6 +22,26 @@ bool IsScript(const TZemra_BaseItem *AItem)
 }
 
 bool Present(const TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull(); }
+
+// The object a row's item belongs to: itself, or the table above a member.
+TZemra_BaseItem *ObjectOf(TZemra_BaseItem *AItem)
+{
+    while (AItem && !IsUpdateObject(*AItem))
+        AItem = AItem->Parent();
+    return AItem;
+}
+
+// The object of the other side: AItem's own object, or the namesake in
+// ADatabase of the other side's object.
+TZemra_BaseItem *ObjectIn(TZemra_BaseItem *AItem, const TZemra_Database *ADatabase, const TZemra_BaseItem *AOther)
+{
+    if (Present(AItem))
+        return ObjectOf(AItem);
+    if (!ADatabase || !AOther)
+        return nullptr;
+    TZemra_BaseItem *namesake = ADatabase->FindItem(AOther->Name(), AOther->Schema(), AOther->ItemType());
+    return Present(namesake) ? namesake : nullptr;
+}
 
 const TZemra_ItemClass *RowClass(const TZemra_ViewerInfo &AViewer, int ARowPos)
 {
@@ -62,16 +83,23 @@ ObjectTexts ObjectTextsOf(const TZemra_ViewerInfo &AViewer, int ARowPos, int ACu
     const TZemra_ItemClass *cls = RowClass(AViewer, ARowPos);
     if (!cls)
         return r;
-    TZemra_BaseItem *changeTo = current;
-    if (Present(base) && !Present(current)) {
+    const TZemra_BaseItem *any = Present(current) ? current : base;
+    UpdateStep step;
+    if (Present(any) && IsUpdateObject(*any)) {
+        step = StepOf(base, current);
+    } else if (Present(any)) {
+        TZemra_BaseItem *baseObject = ObjectIn(base, AViewer.Databases().Database(0), ObjectOf(current));
+        TZemra_BaseItem *currentObject = ObjectIn(current, db, ObjectOf(base));
+        // The current database's row says whether a member only the base
+        // has is the user's own.
         const QVariant fact = AViewer.ValueAt(ARowPos, db, iiIsFactory);
-        if (!fact.isNull() && SameText(fact.toString().trimmed(), Zemra_False))
-            changeTo = base;
+        step = MemberStepOf(StepOf(baseObject, currentObject), base, current,
+                            !fact.isNull() && SameText(fact.toString().trimmed(), Zemra_False));
     }
-    if (IsScript(base) || IsScript(changeTo))
+    if (IsScript(step.Base) || IsScript(step.Target()))
         return r;
     TZemra_Leakage leakage;
-    if (SQL_Leakage(cls, base, changeTo, leakage.Create, leakage.Change, leakage.Drop))
+    if (StepChangeScript(step, leakage, cls))
         r.ChangeScript = leakage.Merged();
     return r;
 }

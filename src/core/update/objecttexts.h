@@ -27,12 +27,12 @@ QString ObjectText(const model::TZemra_BaseItem *AItem);
 
 // The texts of the row at ARowPos of the viewer's master table, with the
 // database at ACurrentIndex as the current one (-1: none, only the base
-// side is shown). The change script is the create, change and drop parts
-// of the row's class, joined; empty when the two sides do not differ or
-// either is a script item or group. Where the current database lacks a
-// base object that its row marks as no factory object, the base object
-// stands in for it, so that no script is proposed for it. Raises what the
-// change scripts raise.
+// side is shown). The change script is the one of the update's step for the
+// row (updateplan.h), written by the row's class: from the base object to
+// what the update makes of it. For a member of a table that only the base
+// has, the current database's "Is Fact" cell says whether it is the user's
+// own (False: kept, no script) or dropped. Empty when either side is a
+// script item or group. Raises what the change scripts raise.
 ObjectTexts ObjectTextsOf(const viewer::TZemra_ViewerInfo &AViewer, int ARowPos, int ACurrentIndex);
 
 } // namespace zemra::update

@@ -10,6 +10,7 @@
 #include "update/outoftransaction.h"
 #include "update/progress.h"
 #include "update/relatedchecker.h"
+#include "update/updateplan.h"
 
 #include "catalog/auxiliary.h"
 #include "model/baseitems.h"
@@ -74,13 +75,6 @@ std::vector<TZemra_BaseItem *> Members(TZemra_BaseItem *AGroup)
 }
 
 const char *OnOff(bool AValue) { return AValue ? "ON" : "OFF"; }
-
-// An object that either tree marks do-not-update keeps the base's own
-// definition: the drop phase removed it, so it is made again from the base.
-bool KeepsBase(const TZemra_BaseItem &ACurrent, const TZemra_BaseItem *ABase)
-{
-    return ACurrent.Auxiliary_DoNotUpdate() || (ABase && ABase->Auxiliary_DoNotUpdate());
-}
 
 // The message of an error that a phase shows and goes past: the server's or
 // the program's own; any other error ends the run.
@@ -521,7 +515,8 @@ bool TZemra_Updater::CreateNotExistsObjects()
         if (baseGroup && group->IsEqualTo(baseGroup))
             continue;
         for (TZemra_BaseItem *m : Members(group)) {
-            if (Skipped(*m, true, true, true) || (baseGroup && Namesake(*baseGroup, *m)))
+            const UpdateStep step = StepOf(baseGroup ? Namesake(*baseGroup, *m) : nullptr, m);
+            if (step.Action != UpdateAction::Create || step.OwnTransaction)
                 continue;
             SetJTo(i, UpdatePhase::CreateNotExistsMember);
             if (!Wrapped(SQLMerge({m->SQL_Create(), m->SQL_AfterCreate()})))
@@ -555,33 +550,29 @@ bool TZemra_Updater::AddObjectsOfNewDatabase()
         TZemra_BaseItem *item = Present(FNew.Items(i));
         if (!item || IsForeignKey(*item) || item->Auxiliary_DoInNewTran())
             continue;
-        TZemra_BaseItem *b = Namesake(FBase, *item);
-        const bool keep = KeepsBase(*item, b);
+        const UpdateStep step = StepOf(Namesake(FBase, *item), item);
         // Marked in the reference and missing in the base: nothing to keep.
-        if (keep && !b)
+        if (step.Action == UpdateAction::Leave && step.DoNotUpdate())
             continue;
         SetJTo(i, UpdatePhase::AddObjectsOfNewDatabase);
         Report(item);
-        TZemra_BaseItem *taken = item;
+        TZemra_BaseItem *taken = step.Target();
+        if (!taken)
+            continue;
         QString sql;
         if (dynamic_cast<TZemra_Table *>(item)) {
-            if (keep)
+            // A kept table is only completed again.
+            if (step.Action == UpdateAction::KeepBase)
                 continue;
-            if (b) {
+            if (step.Action == UpdateAction::Change) {
                 TZemra_Leakage l;
-                if (!SQL_Leakage(b, item, l))
+                if (!StepChangeScript(step, l))
                     continue;
                 sql = l.Merged();
             } else {
                 sql = item->SQL_Create();
             }
         } else {
-            if (!b)
-                taken = item->IsAuxiliary() ? nullptr : item;
-            else
-                taken = keep ? b : item;
-            if (!taken)
-                continue;
             sql = taken->SQL_AddForUpdate();
         }
         if (sql.isEmpty())
@@ -599,12 +590,9 @@ bool TZemra_Updater::CompleteTablesOfNewDatabase()
         if (!t || Skipped(*t, true, true, false))
             continue;
         // A kept table gets its own keys, indexes and constraints back.
-        TZemra_Table *completed = t;
-        if (auto *bt = dynamic_cast<TZemra_Table *>(Namesake(FBase, *t)); KeepsBase(*t, bt)) {
-            if (!bt)
-                continue;
-            completed = bt;
-        }
+        auto *completed = dynamic_cast<TZemra_Table *>(StepOf(Namesake(FBase, *t), t).Target());
+        if (!completed)
+            continue;
         SetJTo(i, UpdatePhase::CompleteTablesOfNewDatabase);
         Report(t);
         // A table that cannot be completed is shown to the user; the next one follows.
@@ -656,13 +644,9 @@ bool TZemra_Updater::AddForeignKeysOfNewDatabase()
         auto *fk = dynamic_cast<TZemra_ForeignKey *>(Present(FNew.Items(i)));
         if (!fk || Skipped(*fk, true, true, false))
             continue;
-        auto *bfk = dynamic_cast<TZemra_ForeignKey *>(Namesake(FBase, *fk));
-        TZemra_ForeignKey *taken = fk;
-        if (KeepsBase(*fk, bfk)) {
-            if (!bfk)
-                continue;
-            taken = bfk;
-        }
+        auto *taken = dynamic_cast<TZemra_ForeignKey *>(StepOf(Namesake(FBase, *fk), fk).Target());
+        if (!taken)
+            continue;
         SetJTo(i, UpdatePhase::AddForeignKeysOfNewDatabase);
         Report(fk);
         if (NotExistsRelatedsDB_Exists(*taken, FBase) || ErrorInExistingData(*taken, FBase))

@@ -1,0 +1,82 @@
+// The change script of a viewer row, loaded from the example snapshots: the
+// update's step for an object; for a member of a table only the base has,
+// the current database's "Is Fact" cell.
+#include "update/objecttexts.h"
+
+#include "catalog/sourceload.h"
+#include "model/database.h"
+#include "model/equality.h"
+#include "model/table.h"
+#include "viewer/viewerinfo.h"
+
+#include <QtTest>
+
+using namespace zemra;
+
+class TestObjectTexts : public QObject
+{
+    Q_OBJECT
+    viewer::TZemra_ViewerInfo viewer;
+
+    // The row of "Table.Member" or "schema.Object".
+    int RowOf(const QString &AType, const QString &AName) const
+    {
+        const viewer::RowTable *t = viewer.DataSets(0);
+        for (int p = 0; p < t->rowCount(); ++p)
+            for (int d = 0; d < viewer.Databases().Count(); ++d)
+                if (model::TZemra_BaseItem *i = viewer.ObjectAt(p, d); i && !i->IsNull()) {
+                    const QString name = i->Table() && static_cast<model::TZemra_BaseItem *>(i->Table()) != i ? i->Table()->Name() + u'.' + i->Name()
+                                                                       : i->NameFull();
+                    if (i->ObjectTypeFieldValue() == AType && name == AName)
+                        return p;
+                }
+        return -1;
+    }
+
+private slots:
+    // The reference as the base: the base has Product.SupplierId, the
+    // function fnSupplierName and the table Supplier that the current lacks.
+    void initTestCase()
+    {
+        for (const char *file : {"shop-reference.zmx", "shop-base.zmx"}) {
+            QString error;
+            const catalog::TZemra_Source source{false, QStringLiteral(ZEMRA_SOURCE_DIR "/examples/") + QLatin1String(file)};
+            QVERIFY2(catalog::LoadSourceInto(viewer, source, {}, error), qPrintable(error));
+        }
+    }
+
+    void changeScripts_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fact");    // the current "Is Fact" cell set first, or empty
+        QTest::addColumn<QString>("contains"); // a text of the script, or empty: no script
+        QTest::newRow("changed procedure") << "Procedure" << "dbo.spCloseOrder" << "" << "spCloseOrder";
+        QTest::newRow("created procedure") << "Procedure" << "dbo.spAddOrder" << "" << "CREATE PROCEDURE";
+        QTest::newRow("object only the base has") << "Function" << "dbo.fnSupplierName" << "" << "";
+        QTest::newRow("marked factory, still kept") << "Function" << "dbo.fnSupplierName" << "True" << "";
+        QTest::newRow("column of a kept table") << "Column" << "Supplier.Title" << "True" << "";
+        QTest::newRow("base-only column, user's own") << "Column" << "Product.SupplierId" << "False" << "";
+        QTest::newRow("base-only column, factory") << "Column" << "Product.SupplierId" << "True"
+                                                   << "DROP COLUMN SupplierId";
+    }
+    void changeScripts()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(QString, fact);
+        QFETCH(QString, contains);
+        const int row = RowOf(type, name);
+        QVERIFY2(row >= 0, qPrintable(name));
+        if (!fact.isEmpty()) {
+            viewer::RowTable *t = viewer.DataSets(0);
+            QVERIFY(t->setValue(row, viewer.RedirectField(1, viewer::iiIsFactory), fact));
+        }
+        const update::ObjectTexts texts = update::ObjectTextsOf(viewer, row, 1);
+        QCOMPARE(texts.ChangeScript.isEmpty(), contains.isEmpty());
+        QVERIFY2(texts.ChangeScript.contains(contains), qPrintable(texts.ChangeScript));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestObjectTexts)
+#include "tst_objecttexts.moc"
