@@ -11,6 +11,7 @@
 #include "model/equality.h"
 #include "model/table.h"
 #include "update/changescript.h"
+#include "update/treeitems.h"
 #include "update/updateplan.h"
 #include "viewer/viewerinfo.h"
 
@@ -39,16 +40,6 @@ int fail(const QString &message)
     return ExitFailure;
 }
 
-std::vector<TZemra_BaseItem *> Members(const TZemra_BaseItem *AGroup)
-{
-    std::vector<TZemra_BaseItem *> r;
-    if (AGroup)
-        for (int i = 0; i < AGroup->Count(); ++i)
-            if (TZemra_BaseItem *m = AGroup->Items(i); m && !m->IsNull())
-                r.push_back(m);
-    return r;
-}
-
 // The equality state of the current database in the object's row.
 int StateOf(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ACurrent, const update::UpdateStep &AStep)
 {
@@ -71,12 +62,12 @@ int StateOf(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ACurrent, c
 QStringList DroppedFactoryColumns(const TZemra_Table &B, const TZemra_Table &T)
 {
     QStringList r;
-    for (TZemra_BaseItem *i : Members(B.Columns())) {
+    for (TZemra_BaseItem *i : update::Members(B.Columns())) {
         auto *c = dynamic_cast<TZemra_Column *>(i);
         if (!c || update::IsUserAddedColumn(c))
             continue;
         bool found = false;
-        for (TZemra_BaseItem *j : Members(T.Columns()))
+        for (TZemra_BaseItem *j : update::Members(T.Columns()))
             found = found || (SameText(j->Name(), c->Name()) && SameText(j->Schema(), c->Schema()));
         if (!found)
             r << c->Name();

@@ -1,6 +1,7 @@
 // Change scripts per item class and the rebuild script of a table whose
 // columns changed.
 #include "update/changescript.h"
+#include "update/treeitems.h"
 
 #include "model/baseitems.h"
 #include "model/column.h"
@@ -22,9 +23,6 @@ using namespace zemra::model;
 namespace {
 
 const QString &CRLF = Zemra_CrLf;
-
-// A placeholder stands for an object that its side does not have.
-TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull() ? AItem : nullptr; }
 
 // Puts a value back when the scope ends, also on an exception.
 template <class Restore>

@@ -4,6 +4,7 @@
 #include "update/auxiliaryrun.h"
 #include "update/changescript.h"
 #include "update/outoftransaction.h"
+#include "update/treeitems.h"
 #include "update/updateplan.h"
 
 #include "db/dataset.h"
@@ -57,8 +58,6 @@ private:
     TZemra_SQLServer &FBase;
     int FListed = 0;
 };
-
-TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull() ? AItem : nullptr; }
 
 bool IsGroup(const TZemra_BaseItem *AItem) { return dynamic_cast<const TZemra_BaseItems *>(AItem); }
 

@@ -1,5 +1,6 @@
 // The related-checker registry and the foreign-key checker procedure.
 #include "update/relatedchecker.h"
+#include "update/treeitems.h"
 
 #include "model/database.h"
 #include "model/foreignkey.h"
@@ -121,8 +122,6 @@ QString ForeignKeyCheckerDropSQL()
     return QStringLiteral("if exists( Select * From sysobjects where name = '__Updater__ForeignKey_RelatedChecker' )"
                           "\r\n  drop Procedure __Updater__ForeignKey_RelatedChecker\r\n\r\nGo\r\n\r\n");
 }
-
-bool IsForeignKey(const TZemra_BaseItem &AItem) { return dynamic_cast<const TZemra_ForeignKey *>(&AItem) != nullptr; }
 
 // Runs ASQL and marks AKey as ACreated when it succeeded.
 bool RunAndMark(TZemra_Database *ADatabase, const QString &AKey, const QString &ASQL, bool ACreated)

@@ -10,6 +10,7 @@
 #include "update/outoftransaction.h"
 #include "update/progress.h"
 #include "update/relatedchecker.h"
+#include "update/treeitems.h"
 #include "update/updateplan.h"
 
 #include "catalog/auxiliary.h"
@@ -40,38 +41,12 @@ const QString CRLF = QStringLiteral("\r\n");
 // More attempts than any database has objects of one name.
 constexpr int kMaxRenameAttempts = 1000;
 
-TZemra_BaseItem *Present(TZemra_BaseItem *AItem) { return AItem && !AItem->IsNull() ? AItem : nullptr; }
-
-// The direct child of AIn with AItem's name, schema and kind.
-TZemra_BaseItem *Namesake(const TZemra_BaseItem &AIn, const TZemra_BaseItem &AItem)
-{
-    return Present(AIn.FindItem(AItem.Name(), AItem.Schema(), AItem.ItemType()));
-}
-
-bool IsLeadingGroup(const TZemra_BaseItem &AItem)
-{
-    return dynamic_cast<const TZemra_Defaults *>(&AItem) || dynamic_cast<const TZemra_Rules *>(&AItem)
-           || dynamic_cast<const TZemra_UserDefinedDataTypes *>(&AItem);
-}
-
 bool IsTextItem(const TZemra_BaseItem &AItem) { return dynamic_cast<const TZemra_TextBaseItem *>(&AItem); }
-
-bool IsForeignKey(const TZemra_BaseItem &AItem) { return dynamic_cast<const TZemra_ForeignKey *>(&AItem); }
 
 bool Skipped(const TZemra_BaseItem &AItem, bool AAuxiliary, bool AInNewTran, bool ADoNotUpdate)
 {
     return (AAuxiliary && AItem.IsAuxiliary()) || (AInNewTran && AItem.Auxiliary_DoInNewTran())
            || (ADoNotUpdate && AItem.Auxiliary_DoNotUpdate());
-}
-
-std::vector<TZemra_BaseItem *> Members(TZemra_BaseItem *AGroup)
-{
-    std::vector<TZemra_BaseItem *> r;
-    if (AGroup)
-        for (int i = 0; i < AGroup->Count(); ++i)
-            if (TZemra_BaseItem *m = Present(AGroup->Items(i)))
-                r.push_back(m);
-    return r;
 }
 
 const char *OnOff(bool AValue) { return AValue ? "ON" : "OFF"; }
@@ -312,7 +287,7 @@ bool TZemra_Updater::RenameItem(TZemra_BaseItem &AItem)
 bool TZemra_Updater::ChangeExistedNotEqualNames(TZemra_BaseItem &AFI, TZemra_BaseItem &ATI)
 {
     for (TZemra_BaseItem *m : Members(&AFI)) {
-        TZemra_BaseItem *found = Namesake(ATI, *m);
+        TZemra_BaseItem *found = Namesake(&ATI, *m);
         if (found) {
             if (!found->IsEqualTo(m) && !RenameItem(*m))
                 return false;
@@ -325,7 +300,7 @@ bool TZemra_Updater::ChangeExistedNotEqualNames(TZemra_BaseItem &AFI, TZemra_Bas
 
 void TZemra_Updater::RenameCollidingDefaults(TZemra_Table &ATable)
 {
-    const auto *namesake = dynamic_cast<const TZemra_Table *>(Namesake(FNew, ATable));
+    const auto *namesake = dynamic_cast<const TZemra_Table *>(Namesake(&FNew, ATable));
     for (TZemra_BaseItem *d : Members(ATable.ConstraintDefaults())) {
         // The same table keeping its constraint: no collision.
         const TZemra_BaseItem *group = namesake ? namesake->ConstraintDefaults() : nullptr;
@@ -493,7 +468,7 @@ bool TZemra_Updater::RenameNotExistsObjects()
         Report(item);
         if (!IsLeadingGroup(*item) && !dynamic_cast<TZemra_Constraint *>(item))
             continue;
-        if (TZemra_BaseItem *cur = Namesake(FNew, *item)) {
+        if (TZemra_BaseItem *cur = Namesake(&FNew, *item)) {
             if (!cur->IsEqualTo(item) && !ChangeExistedNotEqualNames(*item, *cur))
                 return false;
         } else if (!FDropped.count(item) && NameUsedIn(FNew, item->Name())) {
@@ -511,11 +486,11 @@ bool TZemra_Updater::CreateNotExistsObjects()
             continue;
         SetJTo(i, UpdatePhase::CreateNotExistsObjects);
         Report(group);
-        TZemra_BaseItem *baseGroup = Namesake(FBase, *group);
+        TZemra_BaseItem *baseGroup = Namesake(&FBase, *group);
         if (baseGroup && group->IsEqualTo(baseGroup))
             continue;
         for (TZemra_BaseItem *m : Members(group)) {
-            const UpdateStep step = StepOf(baseGroup ? Namesake(*baseGroup, *m) : nullptr, m);
+            const UpdateStep step = StepOf(Namesake(baseGroup, *m), m);
             if (step.Action != UpdateAction::Create || step.OwnTransaction)
                 continue;
             SetJTo(i, UpdatePhase::CreateNotExistsMember);
@@ -536,7 +511,7 @@ bool TZemra_Updater::RenameTablesWithDuplicatedNames()
         Report(item);
         // A view was dropped in phase 3: there is nothing left to rename.
         if ((dynamic_cast<TZemra_Table *>(item) || dynamic_cast<TZemra_View *>(item)) && !FDropped.count(item)
-            && !Namesake(FNew, *item) && NameUsedIn(FNew, item->Name()))
+            && !Namesake(&FNew, *item) && NameUsedIn(FNew, item->Name()))
             RenameItem(*item);
         if (auto *t = dynamic_cast<TZemra_Table *>(item))
             RenameCollidingDefaults(*t);
@@ -550,7 +525,7 @@ bool TZemra_Updater::AddObjectsOfNewDatabase()
         TZemra_BaseItem *item = Present(FNew.Items(i));
         if (!item || IsForeignKey(*item) || item->Auxiliary_DoInNewTran())
             continue;
-        const UpdateStep step = StepOf(Namesake(FBase, *item), item);
+        const UpdateStep step = StepOf(Namesake(&FBase, *item), item);
         // Marked in the reference and missing in the base: nothing to keep.
         if (step.Action == UpdateAction::Leave && step.DoNotUpdate())
             continue;
@@ -590,7 +565,7 @@ bool TZemra_Updater::CompleteTablesOfNewDatabase()
         if (!t || Skipped(*t, true, true, false))
             continue;
         // A kept table gets its own keys, indexes and constraints back.
-        auto *completed = dynamic_cast<TZemra_Table *>(StepOf(Namesake(FBase, *t), t).Target());
+        auto *completed = dynamic_cast<TZemra_Table *>(StepOf(Namesake(&FBase, *t), t).Target());
         if (!completed)
             continue;
         SetJTo(i, UpdatePhase::CompleteTablesOfNewDatabase);
@@ -618,7 +593,7 @@ bool TZemra_Updater::RestoreObjectsNotInNewDatabase()
             continue;
         SetJTo(i, UpdatePhase::RestoreObjectsNotInNewDatabase);
         Report(item);
-        if (Namesake(FNew, *item))
+        if (Namesake(&FNew, *item))
             continue;
         // The current tree gives its name to an object of another kind,
         // created in phase 8: this one gave way to it.
@@ -644,7 +619,7 @@ bool TZemra_Updater::AddForeignKeysOfNewDatabase()
         auto *fk = dynamic_cast<TZemra_ForeignKey *>(Present(FNew.Items(i)));
         if (!fk || Skipped(*fk, true, true, false))
             continue;
-        auto *taken = dynamic_cast<TZemra_ForeignKey *>(StepOf(Namesake(FBase, *fk), fk).Target());
+        auto *taken = dynamic_cast<TZemra_ForeignKey *>(StepOf(Namesake(&FBase, *fk), fk).Target());
         if (!taken)
             continue;
         SetJTo(i, UpdatePhase::AddForeignKeysOfNewDatabase);
