@@ -2,8 +2,9 @@
 // server come before any connection attempt, write errors end in a failure
 // with the system's message, FIFOs and devices are written directly, a
 // silent server and a missing driver are named.
+#include "support/clirun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,78 +20,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace zemra::cli::test;
+
 namespace {
 
-struct Run
-{
-    int Exit = -1;
-    QByteArray Out;
-    QString Err;
-};
-
-QString Cli() { return QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"); }
 QString Example(const char *AName) { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/") + QLatin1String(AName); }
 
-// Runs zemra-cli; AOutFile, when given, becomes its standard output.
-Run Cli(const QStringList &AArgs, const QString &AOutFile = QString(),
-        const QProcessEnvironment &AEnv = QProcessEnvironment::systemEnvironment())
+// AOutFile, when given, becomes the program's standard output.
+CliRun Cli(const QStringList &AArgs, const QString &AOutFile = QString(),
+           const QProcessEnvironment &AEnv = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(AEnv);
-    if (!AOutFile.isEmpty())
-        p.setStandardOutputFile(AOutFile);
-    p.start(Cli(), AArgs);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = p.readAllStandardOutput();
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-// Runs zemra-cli with its standard output a pipe whose reading end is
-// already closed. -1 as exit when it died of a signal.
-Run CliIntoClosedPipe(const QStringList &AArgs)
-{
-    Run r;
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
-        return r;
-    close(out[0]);
-    QList<QByteArray> argv{Cli().toLocal8Bit()};
-    for (const QString &a : AArgs)
-        argv << a.toLocal8Bit();
-    std::vector<char *> cargv;
-    for (QByteArray &a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // The test runner may ignore SIGPIPE; the program must not rely on it.
-        signal(SIGPIPE, SIG_DFL);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(err[0]);
-        execv(cargv[0], cargv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    QByteArray text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(err[0], buf, sizeof buf)) > 0)
-        text.append(buf, n);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Err = QString::fromUtf8(text);
-    return r;
+    CliOptions o;
+    o.Env = AEnv;
+    o.OutputFile = AOutFile;
+    return RunCli(AArgs, o);
 }
 
 // A listener on the loopback that never answers: it tells whether anybody
@@ -161,7 +104,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::exists(Cli()));
+        QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
     }
 
     // Usage errors: exit 2 with the reason and the usage line, before any
@@ -206,11 +149,11 @@ private slots:
         for (QString &a : args)
             if (a == QLatin1String("SERVER"))
                 a = server.ConnectionString();
-        const Run r = Cli(args);
+        const CliRun r = Cli(args);
         QCOMPARE(r.Exit, 2);
         QVERIFY2(r.Err.startsWith(message), qPrintable(r.Err));
         QVERIFY2(r.Err.contains(QLatin1String("\nusage: zemra-cli ")), qPrintable(r.Err));
-        QCOMPARE(r.Out, QByteArray());
+        QCOMPARE(r.OutBytes, QByteArray());
         QVERIFY(!server.Contacted());
     }
 
@@ -260,7 +203,7 @@ private slots:
         for (QString &a : args)
             if (a == QLatin1String("SERVER"))
                 a = server.ConnectionString(QStringLiteral(";Connect Timeout=1"));
-        const Run r = Cli(args);
+        const CliRun r = Cli(args);
         QCOMPARE(r.Exit, 1);
         QVERIFY2(r.Err.startsWith(message), qPrintable(r.Err));
         QVERIFY(!server.Contacted());
@@ -289,10 +232,10 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, exit);
         QFETCH(QString, message);
-        const Run full = Cli(args, QStringLiteral("/dev/full"));
+        const CliRun full = Cli(args, QStringLiteral("/dev/full"));
         QCOMPARE(full.Exit, exit);
         QCOMPARE(full.Err, message + QLatin1String("No space left on device\n"));
-        const Run closed = CliIntoClosedPipe(args);
+        const CliRun closed = RunCliIntoClosedPipe(args);
         QCOMPARE(closed.Exit, exit);
         QCOMPARE(closed.Err, message + QLatin1String("Broken pipe\n"));
     }
@@ -326,7 +269,7 @@ private slots:
                 }
             }
         });
-        const Run r = Cli({QStringLiteral("resave"), Example("shop-base.zmx"), fifo});
+        const CliRun r = Cli({QStringLiteral("resave"), Example("shop-base.zmx"), fifo});
         // The reader ends at the writer's close; a program that never wrote
         // to the FIFO leaves it waiting until this deadline.
         for (int i = 0; i < 200 && !done; ++i)
@@ -369,7 +312,7 @@ private slots:
         if (!driver.isEmpty())
             env.insert(QStringLiteral("ZEMRA_ODBC_DRIVER"), driver);
         const QString script = Write(QStringLiteral("one.sql"), "SELECT 1\r\n");
-        const Run r = Cli({QStringLiteral("exec"), QStringLiteral("--db"),
+        const CliRun r = Cli({QStringLiteral("exec"), QStringLiteral("--db"),
                            server.ConnectionString(QStringLiteral(";Connect Timeout=1")), script},
                           QString(), env);
         QCOMPARE(r.Exit, 1);

@@ -55,7 +55,7 @@ class TestCollation : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")));
+        QVERIFY2(QFile::exists(zemra::cli::test::CliProgram()), "zemra-cli is not built");
         TdsServerConfig config;
         config.password = kPassword;
         config.databases = {QStringLiteral("Shop"), QStringLiteral("Master")};

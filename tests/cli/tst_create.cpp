@@ -41,7 +41,7 @@ class TestCreate : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")));
+        QVERIFY2(QFile::exists(zemra::cli::test::CliProgram()), "zemra-cli is not built");
         TdsServerConfig config;
         config.password = kPassword;
         config.databases = {QStringLiteral("Master"), QStringLiteral("ShopCopy")};
@@ -109,18 +109,13 @@ private slots:
     // The database is made, but a log that can not be written is a failure.
     void logToAFullDevice()
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZEMRA_PASSWORD"), kPassword);
-        p.setProcessEnvironment(env);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.setStandardOutputFile(QStringLiteral("/dev/full"));
-        p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), {"create", "--db", Target(), Reference()});
-        QVERIFY(p.waitForFinished(120000));
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(err.startsWith(QLatin1String("zemra-cli create: cannot write the output: No space left on device\n")),
-                 qPrintable(err));
+        CliOptions o;
+        o.Password = kPassword;
+        o.OutputFile = QStringLiteral("/dev/full");
+        const CliRun r = RunCli({"create", "--db", Target(), Reference()}, o);
+        QCOMPARE(r.Exit, 1);
+        QVERIFY2(r.Err.startsWith(QLatin1String("zemra-cli create: cannot write the output: No space left on device\n")),
+                 qPrintable(r.Err));
     }
 
     // The failed record is listed, also one whose server gave no text.

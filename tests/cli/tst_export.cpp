@@ -1,36 +1,15 @@
 // zemra-cli export as a user runs it: the folder it writes, the refusal of
 // an existing folder, --force, and wrong arguments.
+#include "support/clirun.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace zemra::cli::test;
+
 namespace {
-
-struct Run
-{
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
-
-Run Cli(const QStringList &AArgs)
-{
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), AArgs);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = QString::fromUtf8(p.readAllStandardOutput());
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString Reference() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-reference.zmx"); }
 QString Base() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-base.zmx"); }
@@ -43,7 +22,11 @@ class TestExport : public QObject
     QTemporaryDir tmp;
 
 private slots:
-    void initTestCase() { QVERIFY(tmp.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
+    }
 
     void arguments_data()
     {
@@ -58,7 +41,7 @@ private slots:
     void arguments()
     {
         QFETCH(QStringList, args);
-        const Run r = Cli(QStringList{QStringLiteral("export")} + args);
+        const CliRun r = RunCli(QStringList{QStringLiteral("export")} + args);
         QCOMPARE(r.Exit, 2);
         QVERIFY2(r.Err.startsWith(QLatin1String("usage: zemra-cli export SOURCE DIR [--force]")), qPrintable(r.Err));
         QVERIFY(!QFileInfo::exists(QStringLiteral("out")));
@@ -69,7 +52,7 @@ private slots:
     void writesRefusesAndReplaces()
     {
         const QString out = tmp.filePath(QStringLiteral("schema"));
-        Run r = Cli({"export", Reference(), out});
+        CliRun r = RunCli({"export", Reference(), out});
         QCOMPARE(r.Err, QString());
         QCOMPARE(r.Exit, 0);
         QCOMPARE(r.Out, QStringLiteral("25 files in %1: 25 written, 0 unchanged, 0 removed\n").arg(out));
@@ -77,12 +60,12 @@ private slots:
         QVERIFY(customer.open(QIODevice::ReadOnly));
         QVERIFY(customer.readAll().startsWith("CREATE TABLE [dbo].[Customer]\n"));
 
-        r = Cli({"export", Reference(), out});
+        r = RunCli({"export", Reference(), out});
         QCOMPARE(r.Exit, 1);
         QCOMPARE(r.Err, QStringLiteral("zemra-cli export: %1: exists; give --force to replace the files of an "
                                        "earlier export there.\n").arg(out));
 
-        r = Cli({"export", "--force", Base(), out});
+        r = RunCli({"export", "--force", Base(), out});
         QCOMPARE(r.Exit, 0);
         QVERIFY2(r.Out.contains(QLatin1String(" removed\n")) && !r.Out.contains(QLatin1String(" 0 removed")),
                  qPrintable(r.Out));
@@ -90,7 +73,7 @@ private slots:
 
     void missingSnapshot()
     {
-        const Run r = Cli({"export", tmp.filePath(QStringLiteral("none.zmx")), tmp.filePath(QStringLiteral("x"))});
+        const CliRun r = RunCli({"export", tmp.filePath(QStringLiteral("none.zmx")), tmp.filePath(QStringLiteral("x"))});
         QCOMPARE(r.Exit, 1);
         QVERIFY2(r.Err.startsWith(QLatin1String("zemra-cli export: ")), qPrintable(r.Err));
         QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("x"))));

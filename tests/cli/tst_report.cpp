@@ -1,37 +1,16 @@
 // zemra-cli report as a user runs it: the file it writes from the example
 // snapshots, and the refusals of wrong arguments and missing sources.
+#include "support/clirun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <pugixml.hpp>
 
+using namespace zemra::cli::test;
+
 namespace {
-
-struct Run
-{
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
-
-Run Cli(const QStringList &AArgs)
-{
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), AArgs);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = QString::fromUtf8(p.readAllStandardOutput());
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString Reference() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-reference.zmx"); }
 QString Base() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-base.zmx"); }
@@ -44,7 +23,11 @@ class TestReport : public QObject
     QTemporaryDir tmp;
 
 private slots:
-    void initTestCase() { QVERIFY(tmp.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
+    }
 
     void arguments_data()
     {
@@ -60,7 +43,7 @@ private slots:
     void arguments()
     {
         QFETCH(QStringList, args);
-        const Run r = Cli(QStringList{QStringLiteral("report")} + args);
+        const CliRun r = RunCli(QStringList{QStringLiteral("report")} + args);
         QCOMPARE(r.Exit, 2);
         QVERIFY2(r.Err.startsWith(QLatin1String("usage: zemra-cli report SOURCE SOURCE... -o REPORT.html")),
                  qPrintable(r.Err));
@@ -70,7 +53,7 @@ private slots:
     void examples()
     {
         const QString out = tmp.filePath(QStringLiteral("drift.html"));
-        const Run r = Cli({"report", Base(), Reference(), "-o", out, "--title", "Release 5 <drift>"});
+        const CliRun r = RunCli({"report", Base(), Reference(), "-o", out, "--title", "Release 5 <drift>"});
         QCOMPARE(r.Err, QString());
         QCOMPARE(r.Exit, 0);
         QCOMPARE(r.Out, out + QStringLiteral(": 28 objects, 16 differing\n"));
@@ -86,7 +69,7 @@ private slots:
     void missingSource()
     {
         const QString out = tmp.filePath(QStringLiteral("none.html"));
-        const Run r = Cli({"report", Base(), tmp.filePath(QStringLiteral("missing.zmx")), "-o", out});
+        const CliRun r = RunCli({"report", Base(), tmp.filePath(QStringLiteral("missing.zmx")), "-o", out});
         QCOMPARE(r.Exit, 1);
         QVERIFY2(r.Err.startsWith(QLatin1String("zemra-cli report: ")), qPrintable(r.Err));
         QVERIFY(!QFile::exists(out));

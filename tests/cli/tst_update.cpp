@@ -94,7 +94,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")));
+        QVERIFY2(QFile::exists(zemra::cli::test::CliProgram()), "zemra-cli is not built");
         QString error;
         QVERIFY2(loadRulesFile(QStringLiteral(ZEMRA_TEST_DATA "/update_server_rules.json"), &fileRules, &error),
                  qPrintable(error));

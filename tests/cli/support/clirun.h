@@ -82,6 +82,48 @@ inline CliRun RunCli(const QStringList &AArgs, const QString &APassword)
     return RunCli(AArgs, o);
 }
 
+// Runs zemra-cli with its standard output a pipe whose reading end is
+// already closed. -1 as exit when it died of a signal.
+inline CliRun RunCliIntoClosedPipe(const QStringList &AArgs)
+{
+    CliRun r;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        return r;
+    close(out[0]);
+    QList<QByteArray> argv{CliProgram().toLocal8Bit()};
+    for (const QString &a : AArgs)
+        argv << a.toLocal8Bit();
+    std::vector<char *> cargv;
+    for (QByteArray &a : argv)
+        cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The test runner may ignore SIGPIPE; the program must not rely on it.
+        signal(SIGPIPE, SIG_DFL);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(err[0]);
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    QByteArray text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(err[0], buf, sizeof buf)) > 0)
+        text.append(buf, n);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.ErrBytes = text;
+    r.Err = QString::fromUtf8(text);
+    return r;
+}
+
 // What the terminal showed (line ends as LF); AExit -1 when the program did
 // not finish in time. ZEMRA_PASSWORD is passed on from this process.
 inline QString RunCliOnTerminal(const QStringList &AArgs, const QByteArray &AAnswer, int &AExit)
