@@ -2,7 +2,7 @@
 // on a terminal, the refusal without one, equal collations, a collation the
 // server does not list, and the change itself on the master database.
 #include "support/clirun.h"
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -21,20 +21,17 @@ QString Reference() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-ref
 class TestCollation : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TdsTestServer> server;
+    zemra::testsupport::TdsFixture server;
 
     QString Base() const
     {
-        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=zemra;Initial Catalog=Shop;"
-                              "Data Source=127.0.0.1,%1")
-            .arg(server->port());
+        return server.Stored(QStringLiteral("zemra"), QStringLiteral("Shop"));
     }
     // The base answers ACurrent; the server lists AListed and answers the
     // change with AAlter.
     void Rules(const QString &ACurrent, const QString &AListed, const Reply &AAlter = Reply())
     {
-        server->clearRules();
-        server->clearRequests();
+        server.Clear();
         server->addRule(Rule::regex(QStringLiteral("^exec sp_MSdbuseraccess N'db', N'Shop'"),
                                     Reply(ResultSet{Column::nvarchar("Collation", 128)}.row({ACurrent}))));
         ResultSet listed{Column::nvarchar("name", 128)};
@@ -56,14 +53,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(zemra::cli::test::CliProgram()), "zemra-cli is not built");
-        TdsServerConfig config;
-        config.password = kPassword;
-        config.databases = {QStringLiteral("Shop"), QStringLiteral("Master")};
-        server = std::make_unique<TdsTestServer>(config);
         QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(QStringLiteral("zemra"), kPassword, {QStringLiteral("Shop"), QStringLiteral("Master")}, error), qPrintable(error));
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     void noTerminalWithoutYes()
     {

@@ -6,7 +6,7 @@
 #include "connections/hexcodec.h"
 #include "connections/remembered.h"
 
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ class TestConnections : public QObject
 {
     Q_OBJECT
     QTemporaryDir dir;
-    std::unique_ptr<TdsTestServer> server;
+    zemra::testsupport::TdsFixture server;
 
     QString IniFile() const { return dir.filePath(QStringLiteral("Zemra/zemra.ini")); }
     CliRun Cli(const QStringList &args, const QString &password = QString())
@@ -47,13 +47,8 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
-        TdsServerConfig config;
-        config.user = QStringLiteral("app");
-        config.password = kPassword;
-        config.databases = {"master", "Shop"};
-        server = std::make_unique<TdsTestServer>(config);
         QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(QStringLiteral("app"), kPassword, {"master", "Shop"}, error), qPrintable(error));
 
         QDir().mkpath(dir.filePath(QStringLiteral("Zemra")));
         ConnectionStore store(IniFile());
@@ -82,7 +77,7 @@ private slots:
         raw.setValue(QStringLiteral("ConnectionParam/4/UserId"), HexEncode(QStringLiteral("ignored")));
         raw.sync();
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     void listing()
     {

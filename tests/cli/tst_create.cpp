@@ -2,7 +2,7 @@
 // connection string names is created from the example reference; an
 // existing one is refused; a failing object stops the creation and names it.
 #include "support/clirun.h"
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QtTest>
 
@@ -20,14 +20,11 @@ QString Reference() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-ref
 class TestCreate : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TdsTestServer> server;
+    zemra::testsupport::TdsFixture server;
 
     QString Target(const QString &ADatabase = QStringLiteral("ShopCopy")) const
     {
-        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=zemra;Initial Catalog=%1;"
-                              "Data Source=127.0.0.1,%2")
-            .arg(ADatabase)
-            .arg(server->port());
+        return server.Stored(QStringLiteral("zemra"), ADatabase);
     }
     QStringList Sent() const
     {
@@ -42,18 +39,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(zemra::cli::test::CliProgram()), "zemra-cli is not built");
-        TdsServerConfig config;
-        config.password = kPassword;
-        config.databases = {QStringLiteral("Master"), QStringLiteral("ShopCopy")};
-        server = std::make_unique<TdsTestServer>(config);
         QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(QStringLiteral("zemra"), kPassword, {QStringLiteral("Master"), QStringLiteral("ShopCopy")}, error), qPrintable(error));
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
     void init()
     {
-        server->clearRules();
-        server->clearRequests();
+        server.Clear();
     }
 
     void arguments_data()

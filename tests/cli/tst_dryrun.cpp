@@ -3,8 +3,7 @@
 // The rehearsal sends the update in its transaction and rolls it back; a
 // failing statement gives exit 1 with the error lines.
 #include "support/clirun.h"
-#include "tds/server/tdsrulesfile.h"
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,22 +41,11 @@ QString Outcome(const QString &AErr)
 class TestDryRunCli : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TdsTestServer> server;
-    QList<Rule> fileRules;
+    zemra::testsupport::TdsFixture server;
 
     QString Base() const
     {
-        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=zemra;Initial Catalog=Shop;"
-                              "Data Source=127.0.0.1,%1")
-            .arg(server->port());
-    }
-
-    void Rules(const QList<Rule> &AFirst)
-    {
-        server->clearRules();
-        server->clearRequests();
-        for (const Rule &r : AFirst + fileRules)
-            server->addRule(r);
+        return server.Stored(QStringLiteral("zemra"), QStringLiteral("Shop"));
     }
 
     // Without a terminal and without --yes: a rehearsal asks nothing.
@@ -84,19 +72,15 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(loadRulesFile(QStringLiteral(ZEMRA_TEST_DATA "/update_server_rules.json"), &fileRules, &error),
+        QVERIFY2(server.LoadRules(QStringLiteral(ZEMRA_TEST_DATA "/update_server_rules.json"), error),
                  qPrintable(error));
-        TdsServerConfig config;
-        config.password = kPassword;
-        config.databases = {QStringLiteral("Shop")};
-        server = std::make_unique<TdsTestServer>(config);
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(QStringLiteral("zemra"), kPassword, {QStringLiteral("Shop")}, error), qPrintable(error));
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     void rehearsal()
     {
-        Rules({});
+        server.Clear();
         const Run r = Cli({"update", "--dry-run", "--db", Base(), Reference()});
         QCOMPARE(Outcome(r.Err), QStringLiteral("Dry run: the update would have committed; it was rolled back.\n"
                                                 "User message (Time: T, Duration: 0:00:00.000): Shop is up to date.\n"));
@@ -124,7 +108,7 @@ private slots:
     void failingStatement()
     {
         const QString message = QStringLiteral("There is already an object named 'Supplier' in the database.");
-        Rules({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
+        server.Clear({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
         const Run r = Cli({"update", "--dry-run", "--db", Base(), Reference()});
         QCOMPARE(r.Exit, 1);
         QCOMPARE(Outcome(r.Err), "Dry run: the update would have failed; it was rolled back.\n"
@@ -139,7 +123,7 @@ private slots:
     // The log goes to its file; the summary also to the screen.
     void logToFile()
     {
-        Rules({});
+        server.Clear();
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("dry.sql"));
         const Run r = Cli({"update", "--db", Base(), Reference(), "--log", log, "--dry-run"});

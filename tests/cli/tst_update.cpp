@@ -3,8 +3,7 @@
 // refusal without a terminal, wrong arguments, a run that a server error
 // rolls back, and a run that commits.
 #include "support/clirun.h"
-#include "tds/server/tdsrulesfile.h"
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -66,23 +65,11 @@ class TestUpdate : public QObject
 {
     Q_OBJECT
     QTemporaryDir dir;
-    std::unique_ptr<TdsTestServer> server;
-    QList<Rule> fileRules;
+    zemra::testsupport::TdsFixture server;
 
     QString Base() const
     {
-        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=zemra;Initial Catalog=Shop;"
-                              "Data Source=127.0.0.1,%1")
-            .arg(server->port());
-    }
-
-    // The rules of the file behind the rules of the test.
-    void Rules(const QList<Rule> &AFirst)
-    {
-        server->clearRules();
-        server->clearRequests();
-        for (const Rule &r : AFirst + fileRules)
-            server->addRule(r);
+        return server.Stored(QStringLiteral("zemra"), QStringLiteral("Shop"));
     }
 
     Run Update(const QStringList &AArgs)
@@ -96,15 +83,11 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY2(QFile::exists(zemra::cli::test::CliProgram()), "zemra-cli is not built");
         QString error;
-        QVERIFY2(loadRulesFile(QStringLiteral(ZEMRA_TEST_DATA "/update_server_rules.json"), &fileRules, &error),
+        QVERIFY2(server.LoadRules(QStringLiteral(ZEMRA_TEST_DATA "/update_server_rules.json"), error),
                  qPrintable(error));
-        TdsServerConfig config;
-        config.password = kPassword;
-        config.databases = {QStringLiteral("Shop")};
-        server = std::make_unique<TdsTestServer>(config);
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(QStringLiteral("zemra"), kPassword, {QStringLiteral("Shop")}, error), qPrintable(error));
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     void arguments_data()
     {
@@ -136,7 +119,7 @@ private slots:
         for (QString &a : args)
             if (a == QLatin1String("Data Source=x"))
                 a = Base();
-        Rules({});
+        server.Clear();
         const Run r = Update(args);
         QCOMPARE(r.Exit, exit);
         QCOMPARE(r.Err, error);
@@ -159,7 +142,7 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(bool, updated);
-        Rules({});
+        server.Clear();
         qputenv("ZEMRA_PASSWORD", kPassword.toUtf8());
         int exit = -1;
         const QString shown = OnTerminal({"--db", Base(), Reference(), "--log", dir.filePath("confirm.sql")}, answer, exit);
@@ -193,7 +176,7 @@ private slots:
     void questionNamesTheSource()
     {
         QFETCH(bool, database);
-        Rules({});
+        server.Clear();
         qputenv("ZEMRA_PASSWORD", kPassword.toUtf8());
         int exit = -1;
         const QStringList source = database ? QStringList{"--db", Base()} : QStringList{Reference()};
@@ -227,7 +210,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, dryRun);
         QFETCH(QString, listed);
-        Rules({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
+        server.Clear({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
         QStringList args{"--db", Base(), Reference(), "--yes"};
         if (dryRun)
             args << QStringLiteral("--dry-run");
@@ -248,7 +231,7 @@ private slots:
     void serverErrorRollsBack()
     {
         const QString message = QStringLiteral("There is already an object named 'Supplier' in the database.");
-        Rules({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
+        server.Clear({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
         const Run r = Update({"--db", Base(), Reference(), "--yes"});
         QCOMPARE(r.Exit, 1);
         QCOMPARE(Outcome(r.Err), "Some Error Occurred.\n"
@@ -279,7 +262,7 @@ private slots:
     // the log goes to the file and the user message of the run is listed.
     void successfulRun()
     {
-        Rules({});
+        server.Clear();
         const QString log = dir.filePath(QStringLiteral("update.sql"));
         const Run r = Update({"--db", Base(), Reference(), "--yes", "--log", log});
         QCOMPARE(Outcome(r.Err), QStringLiteral("Ok, Database updated successfully.\n"

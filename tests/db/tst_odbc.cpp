@@ -4,7 +4,7 @@
 #include "db/odbcconnection.h"
 #include "db/sqlthread.h"
 
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -22,7 +22,7 @@ using namespace zemra::tds;
 class TestOdbc : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TdsTestServer> server;
+    zemra::testsupport::TdsFixture server;
 
     QString OleDb(const QString &password = QStringLiteral("Se;cret"), const QString &database = "testdb") const
     {
@@ -41,28 +41,23 @@ class TestOdbc : public QObject
     QStringList Sent(RequestKind kind) const
     {
         QStringList r;
-        for (const Request &q : server->requests())
-            if (q.kind == kind)
-                r << q.text;
+        for (const Request &q : server.Sent(kind))
+            r << q.text;
         return r;
     }
 
 private slots:
     void initTestCase()
     {
-        TdsServerConfig config;
-        config.password = QStringLiteral("Se;cret");
-        config.databases = {"testdb", "Shop"};
-        server = std::make_unique<TdsTestServer>(config);
         QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(QStringLiteral("zemra"), QStringLiteral("Se;cret"), {"testdb", "Shop"}, error),
+                 qPrintable(error));
     }
     void init()
     {
-        server->clearRules();
-        server->clearRequests();
+        server.Clear();
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     void readsEveryTypeAndNulls()
     {

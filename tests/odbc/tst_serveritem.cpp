@@ -7,7 +7,7 @@
 #include "db/sqlthread.h"
 #include "model/database.h"
 
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,34 +33,24 @@ const QString kArabic = QString::fromUtf8("مرحبا بالعالم");
 class TestServerItem : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TdsTestServer> server;
+    zemra::testsupport::TdsFixture server;
 
     QString DataSource() const { return QStringLiteral("127.0.0.1,%1").arg(server->port()); }
     // The form the program stores.
     QString Stored(const QString &password = kPassword, const QString &user = kUser,
                    const QString &database = QStringLiteral("Shop")) const
     {
-        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=%1;Password=%2;"
-                              "Initial Catalog=%3;Data Source=%4")
-            .arg(user, password, database, DataSource());
+        return server.Stored(user, database, password);
     }
     std::unique_ptr<TZemra_SQLServer> Item(const QString &connectionString = {}) const
     {
         return TZemra_SQLServer::CreateFromConnectionString(connectionString.isEmpty() ? Stored()
                                                                                        : connectionString);
     }
-    QList<Request> Sent(RequestKind kind) const
-    {
-        QList<Request> r;
-        for (const Request &q : server->requests())
-            if (q.kind == kind)
-                r << q;
-        return r;
-    }
     QStringList Batches() const
     {
         QStringList r;
-        for (const Request &q : Sent(RequestKind::Batch))
+        for (const Request &q : server.Sent(RequestKind::Batch))
             r << q.text;
         return r;
     }
@@ -85,20 +75,14 @@ class TestServerItem : public QObject
 private slots:
     void initTestCase()
     {
-        TdsServerConfig config;
-        config.user = kUser;
-        config.password = kPassword;
-        config.databases = {"master", "Shop"};
-        server = std::make_unique<TdsTestServer>(config);
         QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(kUser, kPassword, {"master", "Shop"}, error), qPrintable(error));
     }
     void init()
     {
-        server->clearRules();
-        server->clearRequests();
+        server.Clear();
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     void connectionStringsAreAccepted_data()
     {
@@ -123,7 +107,7 @@ private slots:
         QCOMPARE(db->Name(), QStringLiteral("Shop"));
         const QVariantList v = db->GetSQLResult(QStringList{QString()}, QStringLiteral("SELECT DB_NAME()"));
         QCOMPARE(v, QVariantList{QStringLiteral("Shop")});
-        const QList<Request> logins = Sent(RequestKind::Login);
+        const QList<Request> logins = server.Sent(RequestKind::Login);
         QCOMPARE(logins.size(), 1);
         QCOMPARE(logins[0].text, QStringLiteral("Shop"));
         QCOMPARE(logins[0].parameter("user").toString(), kUser);
@@ -202,7 +186,7 @@ private slots:
         QCOMPARE(rec->State(), srsError);
         QCOMPARE(rec->Error(), message);
         QVERIFY(!db->Connection().Connected());
-        QCOMPARE(Sent(RequestKind::Batch).size(), 0);
+        QCOMPARE(server.Sent(RequestKind::Batch).size(), 0);
         // Nothing the user sees holds the password, tried or right.
         QFile saved(dir.filePath("saved.sql"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -284,7 +268,7 @@ private slots:
         QVERIFY(modules->ValueAt(1, 0).isNull());
         // As a parameter, and in the log.
         db->DoSQL(QStringLiteral("UPDATE words SET Note = :Note WHERE Word = :Word"), {kArabic, kPersian});
-        const Request rpc = Sent(RequestKind::Rpc).last();
+        const Request rpc = server.Sent(RequestKind::Rpc).last();
         QCOMPARE(rpc.parameter("@P1").toString(), kArabic);
         QCOMPARE(rpc.parameter("@P2").toString(), kPersian);
         QVERIFY(db->SQLSaver().Text().contains(QStringLiteral(":Word=[") + kPersian + "]"));
@@ -324,7 +308,7 @@ private slots:
         const QString statement = QStringLiteral("Exec sp_MShelptype :TypeName, 'uddt' -- :Other");
         QVERIFY(db->DoSQL(statement, {value, QStringLiteral("unused")}));
         QCOMPARE(db->GetSQLResult(QStringList{"rulename"}, statement, {value}), QVariantList{"r"});
-        const QList<Request> rpc = Sent(RequestKind::Rpc);
+        const QList<Request> rpc = server.Sent(RequestKind::Rpc);
         QCOMPARE(rpc.size(), 2);
         for (const Request &r : rpc) {
             QCOMPARE(r.text, QStringLiteral("Exec sp_MShelptype @P1, 'uddt' -- :Other"));
@@ -347,7 +331,7 @@ private slots:
         auto db = Item();
         QVERIFY(db->DoSQL(QStringLiteral("INSERT INTO t (a, b, c) VALUES (:A, :B, :C)"),
                           {1, kPersian, QVariant()}));
-        const Request rpc = Sent(RequestKind::Rpc).last();
+        const Request rpc = server.Sent(RequestKind::Rpc).last();
         QCOMPARE(rpc.text, QStringLiteral("INSERT INTO t (a, b, c) VALUES (@P1, @P2, @P3)"));
         QCOMPARE(rpc.parameter("@P1").toInt(), 1);
         QCOMPARE(rpc.parameter("@P2").toString(), kPersian);
@@ -416,7 +400,7 @@ private slots:
         // The connection stays usable.
         QCOMPARE(db->GetSQLResult(QStringList{QString()}, QStringLiteral("SELECT DB_NAME()")),
                  QVariantList{QStringLiteral("Shop")});
-        QCOMPARE(Sent(RequestKind::Login).size(), 1);
+        QCOMPARE(server.Sent(RequestKind::Login).size(), 1);
     }
 
     void transactionsReachTheServer()
@@ -487,8 +471,8 @@ private slots:
         });
         poll.stop();
         QCOMPARE(state, QStringLiteral("HY008"));
-        QVERIFY(Sent(RequestKind::Batch).last().cancelled);
-        const QList<Request> attentions = Sent(RequestKind::Attention);
+        QVERIFY(server.Sent(RequestKind::Batch).last().cancelled);
+        const QList<Request> attentions = server.Sent(RequestKind::Attention);
         QCOMPARE(attentions.size(), 1);
         const TSQLSaverRec *rec = db->SQLSaver().Last();
         QCOMPARE(CommandOf(rec), slow);
@@ -498,8 +482,8 @@ private slots:
         QVERIFY(db->Connection().Connected());
         QCOMPARE(db->GetSQLResult(QStringList{QString()}, QStringLiteral("SELECT DB_NAME()")),
                  QVariantList{QStringLiteral("Shop")});
-        QCOMPARE(Sent(RequestKind::Login).size(), 1);
-        QCOMPARE(Sent(RequestKind::Batch).last().spid, attentions[0].spid);
+        QCOMPARE(server.Sent(RequestKind::Login).size(), 1);
+        QCOMPARE(server.Sent(RequestKind::Batch).last().spid, attentions[0].spid);
         // The rest of the script did not run.
         QCOMPARE(Batches(), QStringList({"SELECT DB_NAME()", slow, "SELECT DB_NAME()"}));
         QCOMPARE(db->SQLSaver().Last()->State(), srsExecuted);
@@ -563,7 +547,7 @@ private slots:
         auto other = Item(Stored(kPassword, kUser, QStringLiteral("O'Hara")));
         QVERIFY(!other->Exists());
         QStringList logins;
-        for (const Request &q : Sent(RequestKind::Login))
+        for (const Request &q : server.Sent(RequestKind::Login))
             logins << q.text;
         QCOMPARE(logins, QStringList({"master", "master", "master"}));
         QCOMPARE(Batches(), QStringList({"SELECT * FROM master.dbo.sysdatabases WHERE name = N'Shop'",

@@ -13,7 +13,7 @@
 #include "connections/hexcodec.h"
 #include "connections/history.h"
 #include "model/database.h"
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -63,7 +63,7 @@ struct UnreachableStore : SecretStore
 class TestConnectionDialog : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TdsTestServer> server;
+    zemra::testsupport::TdsFixture server;
     QTemporaryDir dir;
     QString file;
     std::unique_ptr<ConnectionStore> store;
@@ -100,13 +100,8 @@ class TestConnectionDialog : public QObject
 private slots:
     void initTestCase()
     {
-        TdsServerConfig config;
-        config.user = kUser;
-        config.password = kPassword;
-        config.databases = {"master", "Shop", "Stock"};
-        server = std::make_unique<TdsTestServer>(config);
         QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(kUser, kPassword, {"master", "Shop", "Stock"}, error), qPrintable(error));
         file = dir.filePath(QStringLiteral("zemra.ini"));
     }
     void init()
@@ -116,10 +111,9 @@ private slots:
         secrets = MemorySecretStore();
         log = TRecordingPrompter::Log();
         HistoryRoot().Clear();
-        server->clearRules();
-        server->clearRequests();
+        server.Clear();
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     void fillingFromAConnectionString_data()
     {

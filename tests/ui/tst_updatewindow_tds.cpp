@@ -7,8 +7,7 @@
 #include "ui/zemra_main.h"
 
 #include "model/database.h"
-#include "tds/server/tdsrulesfile.h"
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QAction>
 #include <QtTest>
@@ -26,8 +25,7 @@ const QString kPassword = QStringLiteral("MakuChay-3344");
 class TestUpdateWindowTds : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TdsTestServer> server;
-    QList<Rule> fileRules;
+    zemra::testsupport::TdsFixture server;
     test::TRecordingPrompter::Log log;
     std::unique_ptr<TZemra_Main> w;
     QStringList results; // message, then the rows, of every result window
@@ -38,13 +36,6 @@ class TestUpdateWindowTds : public QObject
                               "Initial Catalog=Shop;Data Source=127.0.0.1,%2")
             .arg(kPassword)
             .arg(server->port());
-    }
-    void Rules(const QList<Rule> &AFirst)
-    {
-        server->clearRules();
-        server->clearRequests();
-        for (const Rule &r : AFirst + fileRules)
-            server->addRule(r);
     }
     int Commits() const
     {
@@ -58,20 +49,15 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(loadRulesFile(QStringLiteral(ZEMRA_SOURCE_DIR "/tests/cli/data/update_server_rules.json"), &fileRules,
-                               &error),
+        QVERIFY2(server.LoadRules(QStringLiteral(ZEMRA_SOURCE_DIR "/tests/cli/data/update_server_rules.json"), error),
                  qPrintable(error));
-        TdsServerConfig config;
-        config.password = kPassword;
-        config.databases = {QStringLiteral("Shop"), QStringLiteral("Master")};
-        server = std::make_unique<TdsTestServer>(config);
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(QStringLiteral("zemra"), kPassword, {QStringLiteral("Shop"), QStringLiteral("Master")}, error), qPrintable(error));
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     void init()
     {
-        Rules({});
+        server.Clear();
         log = {};
         results.clear();
         w = std::make_unique<TZemra_Main>();
@@ -126,7 +112,7 @@ private slots:
     void failingStatementChangesNothingShown()
     {
         const QString message = QStringLiteral("There is already an object named 'Supplier' in the database.");
-        Rules({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
+        server.Clear({Rule::regex(QStringLiteral("^\\s*CREATE TABLE \\[dbo\\]\\.\\[Supplier\\]"), Reply().error(2714, message))});
         model::TZemra_Database *before = w->database(0);
         w->UpdateDatabase_A->trigger();
         QCOMPARE(results.value(0), QStringLiteral("Some Error Occurred."));

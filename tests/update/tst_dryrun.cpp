@@ -11,7 +11,7 @@
 #include "model/auxiliaryinfo.h"
 #include "viewer/viewerinfo.h"
 
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QtTest>
 
@@ -75,14 +75,11 @@ struct Pair
 class TestDryRun : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TdsTestServer> server;
+    zemra::testsupport::TdsFixture server;
 
     QString Stored() const
     {
-        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=%1;Password=%2;"
-                              "Initial Catalog=Shop;Data Source=127.0.0.1,%3")
-            .arg(kUser, kPassword)
-            .arg(server->port());
+        return server.Stored(kUser, QStringLiteral("Shop"), kPassword);
     }
 
     // The name-proposal function is made, Orders holds 17 rows and the
@@ -117,20 +114,14 @@ class TestDryRun : public QObject
 private slots:
     void initTestCase()
     {
-        TdsServerConfig config;
-        config.user = kUser;
-        config.password = kPassword;
-        config.databases = {"master", "Shop"};
-        server = std::make_unique<TdsTestServer>(config);
         QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(kUser, kPassword, {"master", "Shop"}, error), qPrintable(error));
     }
     void init()
     {
-        server->clearRules();
-        server->clearRequests();
+        server.Clear();
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     // Every change is sent inside the one transaction, which ends with a
     // rollback to a count of 0; the procedure of its own transaction is

@@ -7,7 +7,7 @@
 #include "db/dberror.h"
 #include "db/sqlsaver.h"
 
-#include "tds/server/tdsserver.h"
+#include "tds/tdsfixture.h"
 
 #include <QtTest>
 
@@ -47,14 +47,11 @@ struct Pair
 class TestUpdateTds : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TdsTestServer> server;
+    zemra::testsupport::TdsFixture server;
 
     QString Stored() const
     {
-        return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=%1;Password=%2;"
-                              "Initial Catalog=Shop;Data Source=127.0.0.1,%3")
-            .arg(kUser, kPassword)
-            .arg(server->port());
+        return server.Stored(kUser, QStringLiteral("Shop"), kPassword);
     }
 
     // The answers a run needs: the name-proposal function is made and the
@@ -96,20 +93,14 @@ class TestUpdateTds : public QObject
 private slots:
     void initTestCase()
     {
-        TdsServerConfig config;
-        config.user = kUser;
-        config.password = kPassword;
-        config.databases = {"master", "Shop"};
-        server = std::make_unique<TdsTestServer>(config);
         QString error;
-        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY2(server.Start(kUser, kPassword, {"master", "Shop"}, error), qPrintable(error));
     }
     void init()
     {
-        server->clearRules();
-        server->clearRequests();
+        server.Clear();
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase() { server.Stop(); }
 
     // One transaction from before the first statement of the update to the
     // commit after the last; the nested pairs only nest inside it.
