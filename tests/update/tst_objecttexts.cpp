@@ -25,8 +25,8 @@ class TestObjectTexts : public QObject
         for (int p = 0; p < t->rowCount(); ++p)
             for (int d = 0; d < viewer.Databases().Count(); ++d)
                 if (model::TZemra_BaseItem *i = viewer.ObjectAt(p, d); i && !i->IsNull()) {
-                    const QString name = i->Table() && static_cast<model::TZemra_BaseItem *>(i->Table()) != i ? i->Table()->Name() + u'.' + i->Name()
-                                                                       : i->NameFull();
+                    const model::TZemra_BaseItem *table = i->Table();
+                    const QString name = table && table != i ? table->Name() + u'.' + i->Name() : i->NameFull();
                     if (i->ObjectTypeFieldValue() == AType && name == AName)
                         return p;
                 }
@@ -40,7 +40,8 @@ private slots:
     {
         for (const char *file : {"shop-reference.zmx", "shop-base.zmx"}) {
             QString error;
-            const catalog::TZemra_Source source{false, QStringLiteral(ZEMRA_SOURCE_DIR "/examples/") + QLatin1String(file)};
+            const catalog::TZemra_Source source{false,
+                                                QStringLiteral(ZEMRA_SOURCE_DIR "/examples/") + QLatin1String(file)};
             QVERIFY2(catalog::LoadSourceInto(viewer, source, {}, error), qPrintable(error));
         }
     }
