@@ -1,13 +1,17 @@
 # Helpers shared by the subsystem, test and benchmark folders.
 
-# zemra_core_part(NAME [DEPENDS part...] [LIBS lib...])
+# zemra_core_part(NAME [DEPENDS part...] [LIBS lib...] [EXCLUDE file...])
 # One static library per core subsystem, built from every .cpp/.h in
-# src/core/<NAME>. The umbrella target zemra_core links them all.
+# src/core/<NAME> except the EXCLUDE files (names inside that folder, built
+# elsewhere). The umbrella target zemra_core links them all.
 function(zemra_core_part name)
-  cmake_parse_arguments(P "" "" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
+  foreach(x ${P_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${name}/${x})
+  endforeach()
   add_library(zemra_${name} STATIC ${srcs})
   target_include_directories(zemra_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src/core)
   target_compile_definitions(zemra_${name} PUBLIC ZEMRA_VERSION_TEXT="${ZEMRA_VERSION_TEXT}")

@@ -1,35 +1,62 @@
-// QtKeychain jobs; each deletes itself when finished.
+// The secret store module, loaded at the first job.
 #include "connections/keychainstore.h"
 
-#include <qt6keychain/keychain.h>
+#include "connections/keychainjobs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
 
 namespace zemra::connections {
 
 namespace {
 
-SecretResult ResultOf(const QKeychain::Job &job)
+struct Module
 {
-    SecretResult r;
-    switch (job.error()) {
-    case QKeychain::NoError:
-        r.status = SecretResult::Ok;
-        break;
-    case QKeychain::EntryNotFound:
-        r.status = SecretResult::NotFound;
-        break;
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-    case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
+    KeychainStartFn start = nullptr;
+    QString error; // why it could not be loaded
+};
+
+QString programDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+}
+
+// Loaded once and kept: the jobs' Qt classes live in it.
+const Module &module()
+{
+    static const Module m = [] {
+        Module r;
+        const QString path = QDir::cleanPath(programDir() + u'/' + QLatin1String(ZEMRA_KEYCHAIN_MODULE));
+        void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (handle)
+            r.start = reinterpret_cast<KeychainStartFn>(dlsym(handle, kKeychainStartSymbol));
+        if (!r.start) {
+            const char *why = dlerror();
+            r.error = QStringLiteral("the secret store module \"%1\" cannot be loaded: %2")
+                          .arg(path, why ? QString::fromLocal8Bit(why) : QStringLiteral("no entry point"));
+        }
+        return r;
+    }();
+    return m;
+}
+
+void run(KeychainJob job, const QString &service, const QString &key, const QString &password,
+         SecretStore::Done done)
+{
+    const Module &m = module();
+    if (!m.start) {
+        SecretResult r;
         r.status = SecretResult::Unavailable;
-        break;
-    default:
-        r.status = SecretResult::Failed;
-        break;
+        r.error = m.error;
+        done(r);
+        return;
     }
-    if (job.error() != QKeychain::NoError)
-        r.error = job.errorString();
-    return r;
+    m.start(job, service, key, password, std::move(done));
 }
 
 } // namespace
@@ -38,43 +65,17 @@ KeychainSecretStore::KeychainSecretStore(QString service) : FService(std::move(s
 
 void KeychainSecretStore::Read(const QString &key, Done done)
 {
-    auto *job = new QKeychain::ReadPasswordJob(FService);
-    job->setKey(key);
-    // Never a clear-text copy in a settings file.
-    job->setInsecureFallback(false);
-    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job *j) {
-        SecretResult r = ResultOf(*j);
-        if (r.status == SecretResult::Ok)
-            r.password = static_cast<QKeychain::ReadPasswordJob *>(j)->textData();
-        done(r);
-    });
-    job->start();
+    run(KeychainJob::Read, FService, key, QString(), std::move(done));
 }
 
 void KeychainSecretStore::Write(const QString &key, const QString &password, Done done)
 {
-    auto *job = new QKeychain::WritePasswordJob(FService);
-    job->setKey(key);
-    job->setInsecureFallback(false);
-    job->setTextData(password);
-    QObject::connect(job, &QKeychain::Job::finished,
-                     [done = std::move(done)](QKeychain::Job *j) { done(ResultOf(*j)); });
-    job->start();
+    run(KeychainJob::Write, FService, key, password, std::move(done));
 }
 
 void KeychainSecretStore::Remove(const QString &key, Done done)
 {
-    auto *job = new QKeychain::DeletePasswordJob(FService);
-    job->setKey(key);
-    job->setInsecureFallback(false);
-    QObject::connect(job, &QKeychain::Job::finished, [done = std::move(done)](QKeychain::Job *j) {
-        SecretResult r = ResultOf(*j);
-        // Nothing to remove is a removal.
-        if (r.status == SecretResult::NotFound)
-            r = SecretResult{};
-        done(r);
-    });
-    job->start();
+    run(KeychainJob::Remove, FService, key, QString(), std::move(done));
 }
 
 } // namespace zemra::connections

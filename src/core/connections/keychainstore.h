@@ -1,5 +1,7 @@
 // The desktop's secret store through QtKeychain (the Secret Service on
-// Linux): one secret per key under the service "Zemra".
+// Linux): one secret per key under the service "Zemra". QtKeychain lives in
+// a module loaded at the first job; without it every job answers
+// Unavailable with the reason.
 #pragma once
 
 #include "connections/secretstore.h"
