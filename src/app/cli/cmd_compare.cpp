@@ -1,6 +1,7 @@
 // zemra-cli compare: loads snapshots into the viewer (the first as the base)
 // and prints the master table with every database's equality state.
 #include "commands.h"
+#include "dropatexit.h"
 #include "output.h"
 #include "projectsources.h"
 #include "sources.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <cstdio>
@@ -81,7 +83,9 @@ int cmdCompare(const QStringList &args)
     if (sources.size() < 2)
         return usageError(self);
 
-    TZemra_ViewerInfo viewer;
+    auto viewerOwned = std::make_unique<TZemra_ViewerInfo>();
+    const auto drop = qScopeGuard([&] { DropAtExit(std::move(viewerOwned)); });
+    TZemra_ViewerInfo &viewer = *viewerOwned;
     if (const QString error = LoadIntoViewer(viewer, sources); !error.isEmpty())
         return fail(error);
 

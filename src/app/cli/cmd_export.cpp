@@ -1,6 +1,7 @@
 // zemra-cli export: writes a snapshot or a live database as a folder of
 // scripts, one file per object in a folder per kind.
 #include "commands.h"
+#include "dropatexit.h"
 #include "sources.h"
 
 #include "db/dberror.h"
@@ -8,6 +9,7 @@
 #include "report/folderexport.h"
 #include "viewer/viewerinfo.h"
 
+#include <QScopeGuard>
 #include <QTextStream>
 
 namespace zemra::cli {
@@ -54,7 +56,9 @@ int cmdExport(const QStringList &args)
 
     // As the base of a viewer, so that scripts follow its server version.
     QString error;
-    viewer::TZemra_ViewerInfo viewer;
+    auto viewerOwned = std::make_unique<viewer::TZemra_ViewerInfo>();
+    const auto drop = qScopeGuard([&] { DropAtExit(std::move(viewerOwned)); });
+    viewer::TZemra_ViewerInfo &viewer = *viewerOwned;
     TZemra_Database *db = LoadSourceInto(viewer, sources[0], error);
     if (!db)
         return fail(error);

@@ -1,6 +1,7 @@
 // zemra-cli report: loads up to eleven sources into the viewer (the first as
 // the base) and writes the comparison as one self-contained HTML file.
 #include "commands.h"
+#include "dropatexit.h"
 #include "projectsources.h"
 #include "sources.h"
 
@@ -9,6 +10,7 @@
 #include "viewer/viewerinfo.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTextStream>
 
 namespace zemra::cli {
@@ -62,7 +64,9 @@ int cmdReport(const QStringList &args)
     if (out.isEmpty() || sources.size() < 2 || sources.size() > viewer::ViewerInfo_MaxDatabaseCount + 1)
         return usageError(self);
 
-    viewer::TZemra_ViewerInfo viewer;
+    auto viewerOwned = std::make_unique<viewer::TZemra_ViewerInfo>();
+    const auto drop = qScopeGuard([&] { DropAtExit(std::move(viewerOwned)); });
+    viewer::TZemra_ViewerInfo &viewer = *viewerOwned;
     for (const Source &s : sources) {
         QString error;
         if (!LoadSourceInto(viewer, s, error))

@@ -1,11 +1,13 @@
 // zemra-cli resave: reads a snapshot and writes it again.
 #include "commands.h"
+#include "dropatexit.h"
 
 #include "db/textfile.h"
 #include "model/baseitem.h"
 #include "model/snapshot.h"
 
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QTextStream>
 
 namespace zemra::cli {
@@ -23,6 +25,7 @@ int cmdResave(const QStringList &args)
             err << m << Qt::endl;
             refused = true;
         });
+        const auto drop = qScopeGuard([&] { DropAtExit(std::move(root)); });
         if (!root) {
             if (!refused)
                 err << "zemra-cli resave: " << args[0] << " holds no item." << Qt::endl;

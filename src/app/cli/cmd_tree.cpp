@@ -1,11 +1,13 @@
 // zemra-cli tree: prints the item tree of a snapshot, one item a line.
 #include "commands.h"
+#include "dropatexit.h"
 #include "output.h"
 #include "sources.h"
 
 #include "model/baseitem.h"
 #include "model/snapshot.h"
 
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <cstdio>
@@ -48,6 +50,7 @@ int cmdTree(const QStringList &args)
     QTextStream err(stderr);
     bool refused = false;
     std::unique_ptr<TZemra_BaseItem> root;
+    const auto drop = qScopeGuard([&] { DropAtExit(std::move(root)); });
     if (source.IsDatabase) {
         QString error;
         root = ReadDatabase(WithEnvironmentPassword(source.Text), error);

@@ -16,6 +16,9 @@ struct Command {
     const char *usage;   // the arguments, shown by --help and on a usage error
     const char *summary; // one line for --help
     CommandFn run;
+    // Runs before the application object exists (no event loop, settings,
+    // secret store or connection references): start-up counts for short runs.
+    bool withoutApplication = false;
 };
 
 // Writes "usage: zemra-cli <name> <usage>" to standard error and returns

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 
@@ -16,7 +17,7 @@ namespace zemra::cli {
 // The explicit list of subcommands, in the order --help shows them.
 static const Command kCommands[] = {
     // {name, usage, summary, function}
-    {"diff", "FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats] [--minimal]", "compares two text files line by line (exit 0 equal, 1 different, 2 trouble); large, very different files may list more changes than the fewest unless --minimal", cmdDiff},
+    {"diff", "FILE1 FILE2 [--ignore-case] [--ignore-blanks] [--stats] [--minimal]", "compares two text files line by line (exit 0 equal, 1 different, 2 trouble); large, very different files may list more changes than the fewest unless --minimal", cmdDiff, true},
     {"tree", "IN.zmx | --db CONNECTION-STRING", "prints the item tree of a snapshot, one item a line", cmdTree},
     {"resave", "IN.zmx OUT.zmx", "reads a snapshot and writes it again", cmdResave},
     {"compare", "[--json] SOURCE SOURCE... | [--json] --project FILE.zmxproj (SOURCE: FILE.zmx or --db CONNECTION-STRING)", "loads up to eleven snapshots (or a comparison project's sources) into the viewer, the first as the base, and prints every row with each database's equality state", cmdCompare},
@@ -69,13 +70,13 @@ int main(int argc, char **argv)
     using namespace zemra::cli;
     // A closed pipe is a write error with its own message, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("zemra-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
-    // Statements that follow the base's server version find the base
-    // through the viewer.
-    zemra::catalog::InstallBaseDatabaseLookup();
-    QStringList args = app.arguments().mid(1);
+    // The arguments as the application object decodes them.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // The user's locale, as the application object sets it, for the
+    // system's messages of the commands that run without one.
+    std::setlocale(LC_ALL, "");
     QTextStream err(stderr);
     if (args.isEmpty()) {
         err << "usage: zemra-cli COMMAND [ARGS...] (see zemra-cli --help)" << Qt::endl;
@@ -97,6 +98,14 @@ int main(int argc, char **argv)
             << "usage: zemra-cli COMMAND [ARGS...] (see zemra-cli --help)" << Qt::endl;
         return ExitUsage;
     }
+    if (cmd->withoutApplication)
+        return cmd->run(args);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zemra-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
+    // Statements that follow the base's server version find the base
+    // through the viewer.
+    zemra::catalog::InstallBaseDatabaseLookup();
     QString error;
     if (!ResolveConnectionReferences(args, error)) {
         err << "zemra-cli " << first << ": " << error << Qt::endl;
