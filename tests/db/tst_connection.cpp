@@ -246,7 +246,7 @@ private slots:
 
         // A cancel before the statement starts keeps it from being sent, once.
         c->Cancel();
-        QVERIFY(ErrorOf([&] { c->Execute({"skipped", {}}); }) == QLatin1String("Operation canceled"));
+        QCOMPARE(ErrorOf([&] { c->Execute({"skipped", {}}); }), QStringLiteral("Operation canceled"));
         c->Execute({"after", {}});
         QCOMPARE(server.Statements(), QStringList({"before", "long", "after"}));
     }

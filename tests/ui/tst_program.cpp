@@ -127,7 +127,7 @@ void TestProgram::screenshotIgnoresUserSettings()
     QCOMPARE(file.readAll(), before);
     const QImage a(plain), b(seeded);
     QVERIFY(!a.isNull());
-    QVERIFY(a == b);
+    QCOMPARE(a, b);
 }
 
 QTEST_MAIN(TestProgram)
