@@ -11,6 +11,7 @@
 #include <QtTest>
 
 using namespace zemra::tds;
+using namespace zemra::cli::test;
 
 namespace {
 
@@ -20,20 +21,11 @@ using Run = zemra::cli::test::CliRun;
 
 QString Reference() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-reference.zmx"); }
 
-QString Masked(QString AText)
-{
-    static const QRegularExpression time(QStringLiteral("Time: [^,]+,"));
-    static const QRegularExpression duration(QStringLiteral("\\d+:\\d\\d:\\d\\d\\.\\d\\d\\d"));
-    AText.replace(time, QStringLiteral("Time: T,"));
-    AText.replace(duration, QStringLiteral("0:00:00.000"));
-    return AText;
-}
-
 // Standard error from the outcome on.
 QString Outcome(const QString &AErr)
 {
     const qsizetype at = AErr.indexOf(QLatin1String("Dry run: "));
-    return at >= 0 ? Masked(AErr.mid(at)) : AErr;
+    return at >= 0 ? MaskedTimes(AErr.mid(at)) : AErr;
 }
 
 } // namespace

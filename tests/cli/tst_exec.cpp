@@ -24,7 +24,7 @@ const char *const kRules = R"json({"rules": [
    "reply": [{"error": {"number": 208, "text": "Invalid object name 'nothere'.", "severity": 16}}]}
 ]})json";
 
-// One record of the printed log, with its time and duration as masked below.
+// One record of the printed log, its time and duration masked (MaskedTimes).
 QString Record(const QString &command, const QString &state)
 {
     return command + "\r\n/* " + state + ", Time: T, Duration: 0:00:00.000 */\r\nGo\r\n/*"
@@ -35,16 +35,6 @@ QString DurationBox()
 {
     return "/*+" + QString(50, '-') + "+\r\n  |  DurationSum: 0:00:00.000" + QString(24, ' ') + "|\r\n  +"
            + QString(50, '-') + "+\r\n*/\r\n";
-}
-
-// Times and durations vary from run to run.
-QString Masked(QString log)
-{
-    static const QRegularExpression time(QStringLiteral("Time: [^,]+,"));
-    static const QRegularExpression duration(QStringLiteral("\\d+:\\d\\d:\\d\\d\\.\\d\\d\\d"));
-    log.replace(time, QStringLiteral("Time: T,"));
-    log.replace(duration, QStringLiteral("0:00:00.000"));
-    return log;
 }
 
 } // namespace
@@ -150,7 +140,7 @@ private slots:
         const CliRun r = Exec({"--db", Db(), Script("ok.sql", text, bytes)});
         QCOMPARE(r.Err, QString());
         QCOMPARE(r.Exit, 0);
-        QCOMPARE(Masked(r.Out), Record("SELECT Name FROM words", "Executed")
+        QCOMPARE(MaskedTimes(r.Out), Record("SELECT Name FROM words", "Executed")
                                     + Record("UPDATE t SET a = 1\r\nWHERE b = N'" + kPersian + "'", "Executed")
                                     + Record("SELECT 1", "Executed") + DurationBox());
         QCOMPARE(NewServerLines(), QStringList({"login: user app, database Shop, app , packet size 4096",
@@ -167,7 +157,7 @@ private slots:
                                                                  + "\r\nSELECT Name FROM words\r\n")});
         QCOMPARE(r.Err, QString());
         QCOMPARE(r.Exit, 0);
-        QCOMPARE(Masked(r.Out), Record("SELECT Name FROM words", "Executed") + Record(command, "Executed")
+        QCOMPARE(MaskedTimes(r.Out), Record("SELECT Name FROM words", "Executed") + Record(command, "Executed")
                                     + Record("UPDATE t SET a = 1", "Executed")
                                     + Record("SELECT Name FROM words", "Executed") + DurationBox());
         QCOMPARE(NewServerLines(), QStringList({"login: user app, database Shop, app , packet size 4096",
@@ -216,7 +206,7 @@ private slots:
         const CliRun r = Exec({"--db", Db(database), Script("fail.sql", script)}, password);
         QCOMPARE(r.Exit, 1);
         QCOMPARE(r.Err, error);
-        QCOMPARE(Masked(r.Out), log);
+        QCOMPARE(MaskedTimes(r.Out), log);
         QVERIFY(!(r.Out + r.Err).contains(QLatin1String("Sorkh")));
         QCOMPARE(NewServerLines(), sent);
     }
@@ -233,7 +223,7 @@ private slots:
         QCOMPARE(r.Out, QString());
         QFile f(logFile);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(Masked(QString::fromUtf8(f.readAll())), Record("SELECT Name FROM words", "Executed") + DurationBox());
+        QCOMPARE(MaskedTimes(QString::fromUtf8(f.readAll())), Record("SELECT Name FROM words", "Executed") + DurationBox());
         QCOMPARE(NewServerLines(), QStringList({"login: user app, database Shop, app , packet size 4096", "batch: SELECT Name FROM words"}));
     }
 };

@@ -6,12 +6,12 @@
 #include "tds/tdsfixture.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 
 using namespace zemra::tds;
+using namespace zemra::cli::test;
 
 namespace {
 
@@ -21,16 +21,6 @@ using Run = zemra::cli::test::CliRun;
 
 QString Reference() { return QStringLiteral(ZEMRA_SOURCE_DIR "/examples/shop-reference.zmx"); }
 
-// Times and durations vary from run to run.
-QString Masked(QString AText)
-{
-    static const QRegularExpression time(QStringLiteral("Time: [^,]+,"));
-    static const QRegularExpression duration(QStringLiteral("\\d+:\\d\\d:\\d\\d\\.\\d\\d\\d"));
-    AText.replace(time, QStringLiteral("Time: T,"));
-    AText.replace(duration, QStringLiteral("0:00:00.000"));
-    return AText;
-}
-
 // Standard error from the outcome on: the progress lines before it vary
 // with the trees.
 QString Outcome(const QString &AErr)
@@ -38,7 +28,7 @@ QString Outcome(const QString &AErr)
     for (const char *start : {"Ok, Database updated successfully.", "Some Error Occurred."}) {
         const qsizetype at = AErr.indexOf(QLatin1String(start));
         if (at >= 0)
-            return Masked(AErr.mid(at));
+            return MaskedTimes(AErr.mid(at));
     }
     return AErr;
 }
@@ -220,7 +210,7 @@ private slots:
                                        : QStringLiteral("Some Error Occurred.\n");
         const qsizetype at = r.Err.indexOf(outcome);
         QVERIFY2(at >= 0, qPrintable(r.Err));
-        const QString after = Masked(r.Err.mid(at + outcome.size()));
+        const QString after = MaskedTimes(r.Err.mid(at + outcome.size()));
         QVERIFY2(after.startsWith("Occurred Error (Time: T, Duration: 0:00:00.000): " + listed + "\n"),
                  qPrintable(after));
         QVERIFY(!TransactionRequests(server->requests()).contains(RequestKind::TmCommit));
@@ -243,7 +233,7 @@ private slots:
         QVERIFY(r.Err.contains(QLatin1String("\nUpdating Shop: 7/12 Table dbo.Supplier\n")));
         // The log on standard output ends with the failed statement and the phase.
         QVERIFY(r.Out.contains("CREATE TABLE [dbo].[Supplier]"));
-        QVERIFY(Masked(r.Out).contains("/* Error(" + message + "), Time: T, Duration: 0:00:00.000 */"));
+        QVERIFY(MaskedTimes(r.Out).contains("/* Error(" + message + "), Time: T, Duration: 0:00:00.000 */"));
         QVERIFY(r.Out.contains("-- Programmer Message ...\r\n/* Error((J_Idx = 4)And(Part = 8) "));
         QVERIFY(!(r.Out + r.Err).contains(QLatin1String("Dane")));
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 #include <csignal>
 #include <poll.h>
@@ -82,6 +84,38 @@ inline CliRun RunCli(const QStringList &AArgs, const QString &APassword)
     return RunCli(AArgs, o);
 }
 
+// The program and its arguments as execv takes them.
+class CliArgv
+{
+public:
+    explicit CliArgv(const QStringList &AArgs)
+    {
+        FBytes << CliProgram().toLocal8Bit();
+        for (const QString &a : AArgs)
+            FBytes << a.toLocal8Bit();
+        for (QByteArray &a : FBytes)
+            FPointers.push_back(a.data());
+        FPointers.push_back(nullptr);
+    }
+    const char *Program() const { return FPointers[0]; }
+    char *const *Data() const { return FPointers.data(); }
+
+private:
+    QList<QByteArray> FBytes;
+    std::vector<char *> FPointers;
+};
+
+// Times and durations in a log vary from run to run: they read "Time: T,"
+// and "0:00:00.000".
+inline QString MaskedTimes(QString AText)
+{
+    static const QRegularExpression time(QStringLiteral("Time: [^,]+,"));
+    static const QRegularExpression duration(QStringLiteral("\\d+:\\d\\d:\\d\\d\\.\\d\\d\\d"));
+    AText.replace(time, QStringLiteral("Time: T,"));
+    AText.replace(duration, QStringLiteral("0:00:00.000"));
+    return AText;
+}
+
 // Runs zemra-cli with its standard output a pipe whose reading end is
 // already closed. -1 as exit when it died of a signal.
 inline CliRun RunCliIntoClosedPipe(const QStringList &AArgs)
@@ -91,13 +125,7 @@ inline CliRun RunCliIntoClosedPipe(const QStringList &AArgs)
     if (pipe(out) != 0 || pipe(err) != 0)
         return r;
     close(out[0]);
-    QList<QByteArray> argv{CliProgram().toLocal8Bit()};
-    for (const QString &a : AArgs)
-        argv << a.toLocal8Bit();
-    std::vector<char *> cargv;
-    for (QByteArray &a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
+    CliArgv argv(AArgs);
     const pid_t pid = fork();
     if (pid == 0) {
         // The test runner may ignore SIGPIPE; the program must not rely on it.
@@ -105,7 +133,7 @@ inline CliRun RunCliIntoClosedPipe(const QStringList &AArgs)
         dup2(out[1], 1);
         dup2(err[1], 2);
         close(err[0]);
-        execv(cargv[0], cargv.data());
+        execv(argv.Program(), argv.Data());
         _exit(127);
     }
     close(out[1]);
@@ -129,19 +157,13 @@ inline CliRun RunCliIntoClosedPipe(const QStringList &AArgs)
 inline QString RunCliOnTerminal(const QStringList &AArgs, const QByteArray &AAnswer, int &AExit)
 {
     AExit = -1;
-    QList<QByteArray> argv{CliProgram().toLocal8Bit()};
-    for (const QString &a : AArgs)
-        argv << a.toLocal8Bit();
-    std::vector<char *> cargv;
-    for (QByteArray &a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
+    CliArgv argv(AArgs);
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0)
         return QString();
     if (pid == 0) {
-        execv(cargv[0], cargv.data());
+        execv(argv.Program(), argv.Data());
         _exit(127);
     }
     QByteArray shown;
