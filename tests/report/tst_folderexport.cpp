@@ -4,6 +4,7 @@
 #include "report/folderexport.h"
 
 #include "model/database.h"
+#include "model/schematrees.h"
 #include "model/snapshot.h"
 #include "model/textitems.h"
 
@@ -27,12 +28,9 @@ std::unique_ptr<TZemra_Database> Reference()
 
 TZemra_Procedure *AddProcedure(TZemra_BaseItem &ADatabase, const QString &ASchema, const QString &AName)
 {
-    auto p = TZemra_BaseItem::Create<TZemra_Procedure>(AName, ASchema);
+    auto *p = zemra::testsupport::Adopt(&ADatabase, TZemra_BaseItem::Create<TZemra_Procedure>(AName, ASchema));
     p->SetSQL_Create(QStringLiteral("CREATE PROCEDURE x AS SELECT 1"));
-    TZemra_Procedure *r = p.get();
-    r->SetParent(&ADatabase);
-    ADatabase.Add(std::move(p));
-    return r;
+    return p;
 }
 
 // Every file below ADir by relative path, with its bytes; symbolic links

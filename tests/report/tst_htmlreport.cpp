@@ -5,6 +5,7 @@
 
 #include "model/database.h"
 #include "model/equality.h"
+#include "model/schematrees.h"
 #include "model/textitems.h"
 #include "viewer/viewerinfo.h"
 
@@ -34,11 +35,8 @@ std::unique_ptr<TZemra_SQLServer> NewDatabase(const QString &AName)
 
 void AddProcedure(TZemra_Database &ADb, const QString &AName, const QString &ASQL)
 {
-    auto p = TZemra_BaseItem::Create<TZemra_Procedure>(AName, QStringLiteral("dbo"));
-    p->SetSQL_Create(ASQL);
-    p->SetSQL_Drop(QStringLiteral("DROP PROCEDURE [dbo].[") + AName + u']');
-    p->SetParent(&ADb);
-    ADb.Add(std::move(p));
+    zemra::testsupport::AddProcedure(&ADb, AName, ASQL)
+        ->SetSQL_Drop(QStringLiteral("DROP PROCEDURE [dbo].[") + AName + u']');
 }
 
 // A base and two current databases with one object in each state for
