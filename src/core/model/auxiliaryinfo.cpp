@@ -4,7 +4,7 @@
 
 #include "model/baseitem.h"
 #include "model/column.h"
-#include "model/snapshot.h"
+#include "model/xmltext.h"
 #include "model/table.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
-// Snapshot files: the element text an item writes, the helpers every class
-// uses for its attributes, and the reader that builds a tree from XML.
+// Snapshot files: the element text an item writes and the reader that
+// builds a tree from XML.
 #include "model/snapshot.h"
 
 #include "model/auxiliaryinfo.h"
@@ -20,137 +20,6 @@
 #include <map>
 
 namespace zemra::model {
-
-static const char kHexDigits[] = "0123456789ABCDEF";
-
-static int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return 0; // not rejected; gives a meaningless value
-}
-
-QString StrHex(const QString &AValue, bool AToHex)
-{
-    QString r;
-    if (AToHex) {
-        r.resize(AValue.size() * 4);
-        QChar *out = r.data();
-        for (QChar ch : AValue) {
-            const char16_t u = ch.unicode();
-            const unsigned lo = u & 0xFF, hi = u >> 8;
-            *out++ = QLatin1Char(kHexDigits[lo >> 4]);
-            *out++ = QLatin1Char(kHexDigits[lo & 15]);
-            *out++ = QLatin1Char(kHexDigits[hi >> 4]);
-            *out++ = QLatin1Char(kHexDigits[hi & 15]);
-        }
-        return r;
-    }
-    const qsizetype n = AValue.size() / 4;
-    r.resize(n);
-    const char16_t *in = reinterpret_cast<const char16_t *>(AValue.constData());
-    for (qsizetype i = 0; i < n; ++i, in += 4) {
-        const int lo = hexValue(in[0]) * 16 + hexValue(in[1]);
-        const int hi = hexValue(in[2]) * 16 + hexValue(in[3]);
-        r[i] = QChar(char16_t(hi << 8 | lo));
-    }
-    return r;
-}
-
-QString ReplaceXMLReserves(const QString &AStr)
-{
-    QString r;
-    r.reserve(AStr.size() + 16);
-    for (QChar c : AStr) {
-        switch (c.unicode()) {
-        case u'&': r += QLatin1String("&amp;"); break;
-        case u'<': r += QLatin1String("&lt;"); break;
-        case u'>': r += QLatin1String("&gt;"); break;
-        case u'%': r += QLatin1String("&#37;"); break;
-        default: r += c;
-        }
-    }
-    return r;
-}
-
-// The reserves, and the characters a reader would not give back as
-// written: the quotation mark that ends the value, and CR, LF and TAB,
-// which attribute-value normalisation turns into blanks.
-static void appendEscapedValue(QString &AOut, const QString &AValue)
-{
-    for (QChar c : AValue) {
-        switch (c.unicode()) {
-        case u'&': AOut += QLatin1String("&amp;"); break;
-        case u'<': AOut += QLatin1String("&lt;"); break;
-        case u'>': AOut += QLatin1String("&gt;"); break;
-        case u'%': AOut += QLatin1String("&#37;"); break;
-        case u'"': AOut += QLatin1String("&quot;"); break;
-        case u'\r': AOut += QLatin1String("&#13;"); break;
-        case u'\n': AOut += QLatin1String("&#10;"); break;
-        case u'\t': AOut += QLatin1String("&#9;"); break;
-        default: AOut += c;
-        }
-    }
-}
-
-void AppendAtt(QString &AText, QStringView AttName, const QString &AttValue)
-{
-    if (AttValue.isEmpty())
-        return;
-    if (!AText.isEmpty())
-        AText += u' ';
-    AText += AttName;
-    AText += QLatin1String("=\"");
-    appendEscapedValue(AText, AttValue);
-    AText += u'"';
-}
-
-void AppendHexAtt(QString &AText, QStringView AttName, const QString &AttValue)
-{
-    if (AttValue.isEmpty())
-        return;
-    if (!AText.isEmpty())
-        AText += u' ';
-    AText += AttName;
-    AText += QLatin1String("=\"");
-    // Hex digits need no escaping.
-    const qsizetype at = AText.size();
-    AText.resize(at + AttValue.size() * 4);
-    char16_t *out = reinterpret_cast<char16_t *>(AText.data()) + at;
-    for (QChar ch : AttValue) {
-        const char16_t u = ch.unicode();
-        const unsigned lo = u & 0xFF, hi = u >> 8;
-        *out++ = char16_t(kHexDigits[lo >> 4]);
-        *out++ = char16_t(kHexDigits[lo & 15]);
-        *out++ = char16_t(kHexDigits[hi >> 4]);
-        *out++ = char16_t(kHexDigits[hi & 15]);
-    }
-    AText += u'"';
-}
-
-void AppendItemAtt(QString &AText, QStringView Key, const TZemra_BaseItem *AItem)
-{
-    if (AItem)
-        AppendAtt(AText, Key, AItem->ClassName() + u',' + AItem->NameFull());
-}
-
-QString AddAttToText(const QString &AText, const QString &AttName, const QString &AttValue)
-{
-    QString r = AText;
-    AppendAtt(r, AttName, AttValue);
-    return r;
-}
-
-QString GetToString_ItemFields(const QString &AText, const QString &Key, const TZemra_BaseItem *AItem)
-{
-    QString r = AText;
-    AppendItemAtt(r, Key, AItem);
-    return r;
-}
 
 // --- Writing ----------------------------------------------------------------
 
@@ -476,7 +345,7 @@ QString TZemra_AttNodes::Value(const char *AName) const
 }
 
 // The byte two characters of StrHex's form stand for, by the two bytes of
-// their UTF-8 text read as one number (first byte high): hexValue's values,
+// their UTF-8 text read as one number (first byte high): HexDigitValue's values,
 // and -1 where either byte belongs to a longer UTF-8 sequence.
 static const std::array<qint16, 65536> &hexPairs()
 {
@@ -486,7 +355,7 @@ static const std::array<qint16, 65536> &hexPairs()
             for (int lo = 0; lo < 256; ++lo)
                 t[size_t(hi << 8 | lo)] = hi >= 0x80 || lo >= 0x80
                                               ? qint16(-1)
-                                              : qint16(hexValue(char16_t(hi)) * 16 + hexValue(char16_t(lo)));
+                                              : qint16(HexDigitValue(char16_t(hi)) * 16 + HexDigitValue(char16_t(lo)));
         return t;
     }();
     return table;

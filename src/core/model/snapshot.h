@@ -1,8 +1,9 @@
-// Snapshot files: the writer's helpers (hex form, escaping, attribute text)
-// and the reader (bytes to text, XML to items, attribute access).
+// Snapshot files: the reader (bytes to text, XML to items, attribute access);
+// the attribute text helpers of the writer are in xmltext.h.
 #pragma once
 
 #include "model/baseitem.h"
+#include "model/xmltext.h"
 
 #include <QByteArray>
 
@@ -27,26 +28,6 @@ inline const QString Zemra_VersionNotReachable = QStringLiteral("Snap shot versi
 
 // Texts the user must see while loading (the version refusal).
 using TZemra_MessageHandler = std::function<void(const QString &AMessage)>;
-
-// Hex form: four upper-case hex digits per UTF-16 code unit, low byte first
-// (AToHex); decoding reads groups of four and ignores a shorter rest.
-QString StrHex(const QString &AValue, bool AToHex);
-// "&" "<" ">" "%" as entities, in that order.
-QString ReplaceXMLReserves(const QString &AStr);
-// Nothing for an empty AttValue; else a blank (when AText is not empty) and
-// AttName="AttValue" appended to AText. The value is written escaped: the
-// reserves above and also '"', CR, LF and TAB as character entities.
-void AppendAtt(QString &AText, QStringView AttName, const QString &AttValue);
-// AppendAtt with StrHex(AttValue, true).
-void AppendHexAtt(QString &AText, QStringView AttName, const QString &AttValue);
-// The reference attribute Key for AItem (nothing without one): its class
-// name, "," and NameFull.
-void AppendItemAtt(QString &AText, QStringView Key, const TZemra_BaseItem *AItem);
-// The same as new texts.
-QString AddAttToText(const QString &AText, const QString &AttName, const QString &AttValue);
-QString GetToString_ItemFields(const QString &AText, const QString &Key, const TZemra_BaseItem *AItem);
-// The integer as written: decimal, "-" when negative.
-inline QString IntText(int AValue) { return QString::number(AValue); }
 
 // More columns than any key can have.
 constexpr int Zemra_MaxRefCount = 4096;
