@@ -15,6 +15,7 @@
 #include "model/userdatatype.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -297,6 +298,8 @@ private slots:
     void files_replaceOnlyWhenWritten();
     void files_badContent_data();
     void files_badContent();
+    void files_utf16AsTheParserReads_data();
+    void files_utf16AsTheParserReads();
     void largeScopes_resolveAsFindItem();
     void manyAttributes_readOnce();
     void examples_resaveIdentically_data();
@@ -691,6 +694,55 @@ void TestSnapshot::files_badContent()
     } catch (const EZemra_Error &e) {
         QCOMPARE(e.Message(), expected);
     }
+}
+
+// A UTF-16 file is turned into the parser's UTF-8 a piece at a time while
+// it is read: it must give the tree the parser's own conversion gives, also
+// where a piece ends inside a surrogate pair or beside a lone surrogate.
+// A three-unit pattern repeated over several pieces puts every place of it
+// at a piece's end (a power of two is never a multiple of three).
+void TestSnapshot::files_utf16AsTheParserReads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("tail"); // bytes after the document
+    auto pattern = [](std::initializer_list<char16_t> AUnits) {
+        const QString unit(reinterpret_cast<const QChar *>(std::data(AUnits)), qsizetype(AUnits.size()));
+        return unit.repeated(540000);
+    };
+    QTest::newRow("surrogate pairs") << pattern({u'x', 0xD83D, 0xDE00}) << QByteArray();
+    QTest::newRow("lone high surrogates") << pattern({0xD800, u'a', u'b'}) << QByteArray();
+    QTest::newRow("lone low surrogates") << pattern({0xDC00, u'a', u'b'}) << QByteArray();
+    QTest::newRow("high, high, low") << pattern({0xD800, 0xD801, 0xDC00}) << QByteArray();
+    QTest::newRow("two- and three-byte characters") << pattern({0x00E9, 0x20AC, u'b'}) << QByteArray();
+    QTest::newRow("odd last byte") << QStringLiteral("T") << QByteArray("\x20", 1);
+    QTest::newRow("high surrogate at the end") << QStringLiteral("T") << QByteArray("\x00\xD8", 2);
+}
+
+void TestSnapshot::files_utf16AsTheParserReads()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, tail);
+    const QByteArray bytes =
+        utf16le(doc(QStringLiteral(R"(<A Class="TZemra_Table" Name="%1" Schema="dbo"></A>)").arg(name))) + tail;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.zmx"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+    const auto expected = CreateFromBytes(bytes);
+    QVERIFY(expected);
+    const auto read = LoadFromFile(path);
+    QVERIFY(read);
+    // Digests: a failure would otherwise print megabytes.
+    auto digest = [](const TZemra_BaseItem &AItem) {
+        const QString text = textOf(AItem);
+        return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2),
+                                        QCryptographicHash::Sha1)
+            .toHex();
+    };
+    QCOMPARE(read->Name().size(), expected->Name().size());
+    QCOMPARE(digest(*read), digest(*expected));
 }
 
 // Scopes of 32 children and more are looked up through an index: it must

@@ -615,52 +615,164 @@ std::unique_ptr<TZemra_BaseItem> LoadFromStream(QIODevice &AStream, const TZemra
     return CreateFromBytes(bytes, AOnMessage);
 }
 
-// The bytes of a file in a buffer from pugixml's allocator, which the
-// parser takes over instead of copying them. Read, not mapped: a mapped file
-// cut short by another process while it is read would end this one.
+// The text of a file in a buffer from pugixml's allocator, which the parser
+// takes over instead of copying it. Read, not mapped: a mapped file cut
+// short by another process while it is read would end this one. UTF-16 LE
+// (the form snapshots are written in) is turned into UTF-8 a piece at a
+// time while it is read, exactly as the parser would turn it, so that the
+// file's own bytes are never held whole; other files are read as they are.
 namespace {
 class TFileBuffer
 {
 public:
-    explicit TFileBuffer(const QString &AFileName)
+    explicit TFileBuffer(const QString &AFileName) : FFileName(AFileName)
     {
         QFile f(AFileName);
         if (!f.open(QIODevice::ReadOnly))
             throw EZemra_Error(QStringLiteral("Cannot open \"%1\": %2").arg(AFileName, f.errorString()));
-        const qint64 size = f.size();
-        FData = static_cast<char *>(pugi::get_memory_allocation_function()(size_t(std::max<qint64>(size, 1))));
-        if (!FData)
-            throw EZemra_Error(QStringLiteral("Cannot read \"%1\": out of memory").arg(AFileName));
         // A file that shrinks meanwhile gives fewer bytes, one that grows no more.
-        while (FSize < size) {
-            const qint64 n = f.read(FData + FSize, size - FSize);
-            if (n < 0)
-                throw EZemra_Error(QStringLiteral("Cannot read \"%1\": %2").arg(AFileName, f.errorString()));
+        const qint64 size = f.size();
+        if (f.peek(2) == QByteArrayLiteral("\xFF\xFE")) {
+            ReadUtf16Le(f, size);
+            FEncoding = pugi::encoding_utf8;
+        } else {
+            ReadAsIs(f, size);
+            qsizetype skip = 0; // the parser passes over the byte-order mark itself
+            FEncoding = encodingOf(reinterpret_cast<const unsigned char *>(FData), FSize, skip);
+        }
+    }
+    ~TFileBuffer() { Free(); }
+    TFileBuffer(const TFileBuffer &) = delete;
+    TFileBuffer &operator=(const TFileBuffer &) = delete;
+
+    // Hands the buffer to ADoc, which frees it.
+    pugi::xml_parse_result ParseInto(pugi::xml_document &ADoc, unsigned AOptions)
+    {
+        char *data = std::exchange(FData, nullptr);
+        return ADoc.load_buffer_inplace_own(data, size_t(FSize), AOptions, FEncoding);
+    }
+
+private:
+    void Allocate(size_t ASize)
+    {
+        FData = static_cast<char *>(pugi::get_memory_allocation_function()(std::max<size_t>(ASize, 1)));
+        if (!FData)
+            throw EZemra_Error(QStringLiteral("Cannot read \"%1\": out of memory").arg(FFileName));
+        FCapacity = ASize;
+    }
+    void Free()
+    {
+        if (FData)
+            pugi::get_memory_deallocation_function()(std::exchange(FData, nullptr));
+    }
+    // Up to AMax bytes into AOut; fewer at the end of the file.
+    qint64 Read(QFile &AFile, char *AOut, qint64 AMax)
+    {
+        const qint64 n = AFile.read(AOut, AMax);
+        if (n < 0)
+            throw EZemra_Error(QStringLiteral("Cannot read \"%1\": %2").arg(FFileName, AFile.errorString()));
+        return n;
+    }
+
+    void ReadAsIs(QFile &AFile, qint64 ASize)
+    {
+        Allocate(size_t(ASize));
+        while (FSize < ASize) {
+            const qint64 n = Read(AFile, FData + FSize, ASize - FSize);
             if (n == 0)
                 break;
             FSize += n;
         }
     }
-    ~TFileBuffer()
-    {
-        if (FData)
-            pugi::get_memory_deallocation_function()(FData);
-    }
-    TFileBuffer(const TFileBuffer &) = delete;
-    TFileBuffer &operator=(const TFileBuffer &) = delete;
 
-    const unsigned char *Bytes() const { return reinterpret_cast<const unsigned char *>(FData); }
-    qint64 Size() const { return FSize; }
-    // Hands the buffer to ADoc, which frees it.
-    pugi::xml_parse_result ParseInto(pugi::xml_document &ADoc, unsigned AOptions, pugi::xml_encoding AEncoding)
+    // Room for at least ABytes more; copies what is there into a larger buffer.
+    void Reserve(size_t ABytes)
     {
-        char *data = std::exchange(FData, nullptr);
-        return ADoc.load_buffer_inplace_own(data, size_t(FSize), AOptions, AEncoding);
+        if (size_t(FSize) + ABytes <= FCapacity)
+            return;
+        char *old = std::exchange(FData, nullptr);
+        try {
+            Allocate(std::max(FCapacity + FCapacity / 2, size_t(FSize) + ABytes));
+        } catch (...) {
+            pugi::get_memory_deallocation_function()(old);
+            throw;
+        }
+        std::memcpy(FData, old, size_t(FSize));
+        pugi::get_memory_deallocation_function()(old);
     }
 
-private:
+    // The UTF-8 form of c at AOut; returns the end.
+    static char *Put(char *AOut, char32_t c)
+    {
+        if (c < 0x80) {
+            *AOut++ = char(c);
+        } else if (c < 0x800) {
+            *AOut++ = char(0xC0 | c >> 6);
+            *AOut++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *AOut++ = char(0xE0 | c >> 12);
+            *AOut++ = char(0x80 | (c >> 6 & 0x3F));
+            *AOut++ = char(0x80 | (c & 0x3F));
+        } else {
+            *AOut++ = char(0xF0 | c >> 18);
+            *AOut++ = char(0x80 | (c >> 12 & 0x3F));
+            *AOut++ = char(0x80 | (c >> 6 & 0x3F));
+            *AOut++ = char(0x80 | (c & 0x3F));
+        }
+        return AOut;
+    }
+
+    // The parser's rules: a surrogate pair is one character; a surrogate
+    // without its partner and an odd last byte are dropped.
+    void ReadUtf16Le(QFile &AFile, qint64 ASize)
+    {
+        constexpr qint64 kPiece = 1 << 20;
+        const qint64 piece = std::min(kPiece, ASize + 1);
+        // ASCII text takes one byte per code unit; three at most.
+        Allocate(size_t(ASize / 2) + 3 * size_t(piece / 2) + 16);
+        QByteArray bytes(piece, Qt::Uninitialized);
+        auto *in = reinterpret_cast<unsigned char *>(bytes.data());
+        qint64 left = ASize, kept = 0; // kept: an odd byte carried to the next piece
+        char16_t lead = 0;             // a high surrogate waiting for its partner
+        while (left > 0) {
+            const qint64 n = Read(AFile, bytes.data() + kept, std::min(piece - kept, left));
+            if (n == 0)
+                break;
+            left -= n;
+            const qint64 have = kept + n, units = have / 2;
+            // The partner of a waiting surrogate takes four bytes.
+            Reserve(size_t(units) * 3 + 1);
+            char *out = FData + FSize;
+            for (qint64 i = 0; i < units; ++i) {
+                const char16_t u = char16_t(in[2 * i] | in[2 * i + 1] << 8);
+                if (u < 0x80 && !lead) {
+                    *out++ = char(u);
+                    continue;
+                }
+                if (lead) {
+                    const char16_t high = std::exchange(lead, 0);
+                    if (u >= 0xDC00 && u < 0xE000) {
+                        out = Put(out, 0x10000 + (char32_t(high & 0x3FF) << 10) + (u & 0x3FF));
+                        continue;
+                    }
+                }
+                if (u < 0xD800 || u >= 0xE000)
+                    out = Put(out, u);
+                else if (u < 0xDC00)
+                    lead = u;
+            }
+            FSize = out - FData;
+            kept = have % 2;
+            if (kept)
+                in[0] = in[have - 1];
+        }
+    }
+
+    QString FFileName;
     char *FData = nullptr;
+    size_t FCapacity = 0;
     qint64 FSize = 0;
+    pugi::xml_encoding FEncoding = pugi::encoding_auto;
 };
 } // namespace
 
@@ -669,11 +781,8 @@ std::unique_ptr<TZemra_BaseItem> LoadFromFile(const QString &AFileName, const TZ
     std::unique_ptr<TZemra_BaseItem> r;
     {
         TFileBuffer file(AFileName);
-        qsizetype skip = 0;
-        // The parser passes over the byte-order mark itself.
-        const pugi::xml_encoding enc = encodingOf(file.Bytes(), file.Size(), skip);
         pugi::xml_document doc;
-        if (file.ParseInto(doc, kParseOptions, enc)) {
+        if (file.ParseInto(doc, kParseOptions)) {
             r = buildTree(doc, AOnMessage);
         } else {
             // The buffer is gone: the copying read names the error's place.
