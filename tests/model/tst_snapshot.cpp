@@ -286,6 +286,8 @@ private slots:
     void everyClass_referencesResolve();
     void strHex_data();
     void strHex();
+    void hexAttributes_readAsStrHex_data();
+    void hexAttributes_readAsStrHex();
     void readingRules_data();
     void readingRules();
     void versionCheck_data();
@@ -449,6 +451,31 @@ void TestSnapshot::strHex()
     QCOMPARE(StrHex(hex.toLower(), false), text);
     // One to three trailing characters are ignored.
     QCOMPARE(StrHex(hex + QLatin1String("41"), false), text);
+}
+
+// The reader decodes hex attributes straight from the parser's text: every
+// value must give what StrHex gives for it, odd ones included.
+void TestSnapshot::hexAttributes_readAsStrHex_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("upper case") << QStringLiteral("610062003306");
+    QTest::newRow("lower case") << QStringLiteral("6100620033fe");
+    QTest::newRow("not hex digits") << QStringLiteral("G1Z2-+ 9");
+    QTest::newRow("rest of three") << QStringLiteral("61006");
+    QTest::newRow("non-ASCII inside") << QStringLiteral("61\u00E9062003306");
+    QTest::newRow("non-ASCII in the rest") << QStringLiteral("61000\u0633");
+    QTest::newRow("entity") << QStringLiteral("6&#49;00");
+}
+
+void TestSnapshot::hexAttributes_readAsStrHex()
+{
+    QFETCH(QString, value);
+    auto item = CreateFromText(doc(QStringLiteral(R"(<A Class="TZemra_Procedure" Name="p" SQL_Create="%1" SQL_Drop="%1"/>)")
+                                       .arg(value)));
+    QVERIFY(item);
+    const QString expected = StrHex(QString(value).replace(QLatin1String("&#49;"), QLatin1String("1")), false);
+    QCOMPARE(item->StoredSQL(TZemra_SQLField::Create), expected);
+    QCOMPARE(item->StoredSQL(TZemra_SQLField::Drop), expected);
 }
 
 // A database element with one child element ACHILD (attributes ATTRS).

@@ -53,7 +53,7 @@ QString TZemra_BaseItems::GetToString_FixedFields() const
 void TZemra_BaseItems::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
 {
     TZemra_BaseItem::SetFromString_FixedFields(AttNodes);
-    FMemberType = ClassOf(AttNodes.Value("MemberType"));
+    FMemberType = AttNodes.ClassValue("MemberType");
 }
 
 TZemra_Column *TZemra_Columns::IdentityColumn() const

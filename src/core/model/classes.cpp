@@ -16,6 +16,9 @@
 
 #include <QHash>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace zemra::model {
 
 const std::array<const TZemra_ItemClass *, Zemra_HighItemClass + 1> &Zemra_Classes()
@@ -76,6 +79,19 @@ const TZemra_ItemClass *ClassOf(const QString &AClassTypeName)
         if (AClassTypeName.compare(QLatin1String(c->FName), Qt::CaseInsensitive) == 0)
             return c;
     throw EZemra_Error(u'"' + AClassTypeName + QLatin1String("\" class not defined."));
+}
+
+const TZemra_ItemClass *ClassOfUtf8(const char *AClassTypeName)
+{
+    static const std::unordered_map<std::string_view, const TZemra_ItemClass *> exact = [] {
+        std::unordered_map<std::string_view, const TZemra_ItemClass *> h;
+        for (const TZemra_ItemClass *c : Zemra_Classes())
+            h.emplace(c->FName, c);
+        return h;
+    }();
+    if (const auto it = exact.find(AClassTypeName); it != exact.end())
+        return it->second;
+    return ClassOf(QString::fromUtf8(AClassTypeName));
 }
 
 } // namespace zemra::model

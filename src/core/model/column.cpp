@@ -62,11 +62,11 @@ void TZemra_Column::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
     FScale = AttNodes.Int("Scale", 0);
     TZemra_Database *db = DataBase();
     FDefault = dynamic_cast<TZemra_Default *>(
-        AttNodes.Ref("Default", AttNodes.FirstChildOfClass(db, &TZemra_Defaults::StaticClass)));
+        AttNodes.RefInGroup("Default", db, &TZemra_Defaults::StaticClass));
     FRule = dynamic_cast<TZemra_Rule *>(
-        AttNodes.Ref("Rule", AttNodes.FirstChildOfClass(db, &TZemra_Rules::StaticClass)));
+        AttNodes.RefInGroup("Rule", db, &TZemra_Rules::StaticClass));
     FUDDataType = dynamic_cast<TZemra_UserDefinedDataType *>(
-        AttNodes.Ref("UDDataType", AttNodes.FirstChildOfClass(db, &TZemra_UserDefinedDataTypes::StaticClass)));
+        AttNodes.RefInGroup("UDDataType", db, &TZemra_UserDefinedDataTypes::StaticClass));
 }
 
 TZemra_ColumnArray ColumnRefs(const TZemra_AttNodes &AttNodes, const char *APrefix, int ACount,

@@ -18,6 +18,8 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 namespace zemra::model {
 
@@ -147,24 +149,27 @@ public:
     {
         FEntries.clear();
         for (pugi::xml_attribute a = pugi::xml_node(ANode).first_attribute(); a; a = a.next_attribute())
-            FEntries.push_back({a.name(), a.value()});
+            FEntries.push_back({a.name(), a.value(), 0, 0});
         size_t size = 16;
         while (size < 2 * FEntries.size())
             size *= 2;
         FSlots.assign(size, nullptr);
         FMask = size - 1;
         FLarge = FEntries.size() > kSmall;
-        for (const Entry &e : FEntries) {
-            const Entry *&slot = FSlots[SlotOf(e.Name)];
+        for (Entry &e : FEntries) {
+            e.Length = std::strlen(e.Name);
+            e.Hash = HashOf(e.Name, e.Length);
+            const Entry *&slot = FSlots[SlotOf(e.Name, e.Length, e.Hash)];
             if (!slot)
                 slot = &e;
         }
     }
 
     // The value, null when absent.
-    const char *Find(const char *AName) const
+    const char *Find(TZemra_AttName AName) const
     {
-        const Entry *e = FSlots[SlotOf(AName)];
+        const size_t hash = FLarge ? HashOf(AName.Name(), AName.Length()) : AName.Hash();
+        const Entry *e = FSlots[SlotOf(AName.Name(), AName.Length(), hash)];
         return e ? e->Value : nullptr;
     }
 
@@ -173,25 +178,24 @@ private:
     {
         const char *Name;
         const char *Value;
+        size_t Length;
+        size_t Hash;
     };
     static constexpr size_t kSmall = 64;
 
-    size_t HashOf(const char *AName) const
+    size_t HashOf(const char *AName, size_t ALength) const
     {
         if (FLarge)
-            return qHash(QByteArrayView(AName, qsizetype(std::strlen(AName))), FSeed);
-        size_t h = 2166136261u; // FNV-1a
-        for (const char *p = AName; *p; ++p)
-            h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
-        return h;
+            return qHash(QByteArrayView(AName, qsizetype(ALength)), FSeed);
+        return TZemra_AttName::HashOf(AName, ALength);
     }
 
     // The slot holding AName, or the empty one where it would go.
-    size_t SlotOf(const char *AName) const
+    size_t SlotOf(const char *AName, size_t ALength, size_t AHash) const
     {
-        for (size_t i = HashOf(AName) & FMask;; i = (i + 1) & FMask) {
+        for (size_t i = AHash & FMask;; i = (i + 1) & FMask) {
             const Entry *e = FSlots[i];
-            if (!e || std::strcmp(e->Name, AName) == 0)
+            if (!e || (e->Hash == AHash && e->Length == ALength && std::memcmp(e->Name, AName, ALength) == 0))
                 return i;
         }
     }
@@ -215,6 +219,8 @@ public:
     std::unique_ptr<TZemra_BaseItem> CreateNode(TZemra_BaseItem *AParent, pugi::xml_node ANode);
     TZemra_BaseItem *Find(const TZemra_BaseItem *AScope, const QString &AFullName, const TZemra_ItemClass *AType);
     TZemra_BaseItem *FirstChildOfClass(const TZemra_BaseItem *AScope, const TZemra_ItemClass *AClass);
+    // AValue (UTF-8, in the parser's buffer) as a text shared by its equal values.
+    QString Shared(const char *AValue);
 
 private:
     // FindItem's answers for one scope: the first child by name alone, by
@@ -236,6 +242,8 @@ private:
     const TZemra_MessageHandler &FOnMessage;
     std::map<const TZemra_BaseItem *, NameIndex> FIndexes;
     std::map<std::pair<const TZemra_BaseItem *, const TZemra_ItemClass *>, ClassScan> FClassScans;
+    // Keys point into the parser's buffer, which outlives the load.
+    std::unordered_map<std::string_view, QString> FShared;
     // One attribute table per nesting level: an element's fields are read
     // before its children, whose tables are one level down.
     std::vector<std::unique_ptr<TZemra_AttributeSlots>> FSlots;
@@ -246,8 +254,8 @@ std::unique_ptr<TZemra_BaseItem> TZemra_SnapshotReader::CreateNode(TZemra_BaseIt
 {
     if (ANode.type() != pugi::node_element || std::strcmp(ANode.name(), "A") != 0)
         return nullptr;
-    const QString cls = QString::fromUtf8(ANode.attribute("Class").value());
-    if (cls == QLatin1String("TZemra_SQLServer")) {
+    const char *cls = ANode.attribute("Class").value();
+    if (std::strcmp(cls, "TZemra_SQLServer") == 0) {
         const QString ver = QString::fromUtf8(ANode.attribute("AppVersion").value());
         if (ver < Zemra_MinAppVersion) {
             if (FOnMessage)
@@ -255,7 +263,7 @@ std::unique_ptr<TZemra_BaseItem> TZemra_SnapshotReader::CreateNode(TZemra_BaseIt
             return nullptr;
         }
     }
-    const TZemra_ItemClass *c = ClassOf(cls);
+    const TZemra_ItemClass *c = ClassOfUtf8(cls);
     if (!c)
         return nullptr;
     if (FDepth >= Zemra_MaxTreeDepth)
@@ -264,7 +272,7 @@ std::unique_ptr<TZemra_BaseItem> TZemra_SnapshotReader::CreateNode(TZemra_BaseIt
     // column group anywhere else could be its own table's default.
     if (c->InheritsFrom(&TZemra_Columns::StaticClass) && !dynamic_cast<const TZemra_Table *>(AParent))
         throw EZemra_Error(QStringLiteral("%1 is allowed only in a table, not in %2.")
-                               .arg(cls, AParent ? AParent->ClassName() : QStringLiteral("the snapshot")));
+                               .arg(QString::fromUtf8(cls), AParent ? AParent->ClassName() : QStringLiteral("the snapshot")));
     if (size_t(FDepth) >= FSlots.size())
         FSlots.push_back(std::make_unique<TZemra_AttributeSlots>());
     TZemra_AttributeSlots *atts = FSlots[size_t(FDepth)].get();
@@ -327,65 +335,76 @@ TZemra_BaseItem *TZemra_SnapshotReader::FirstChildOfClass(const TZemra_BaseItem 
     return s.FFound;
 }
 
-const char *TZemra_AttNodes::Attribute(const char *AName) const
+QString TZemra_SnapshotReader::Shared(const char *AValue)
+{
+    const auto [it, added] = FShared.try_emplace(std::string_view(AValue));
+    if (added)
+        it->second = QString::fromUtf8(AValue, qsizetype(it->first.size()));
+    return it->second;
+}
+
+const char *TZemra_AttNodes::Attribute(TZemra_AttName AName) const
 {
     if (FSlots)
         return FSlots->Find(AName);
-    const pugi::xml_attribute a = pugi::xml_node(FNode).attribute(AName);
+    const pugi::xml_attribute a = pugi::xml_node(FNode).attribute(AName.Name());
     return a ? a.value() : nullptr;
 }
 
-bool TZemra_AttNodes::Has(const char *AName) const { return Attribute(AName) != nullptr; }
+bool TZemra_AttNodes::Has(TZemra_AttName AName) const { return Attribute(AName) != nullptr; }
 
-QString TZemra_AttNodes::Value(const char *AName) const
+QString TZemra_AttNodes::Value(TZemra_AttName AName) const
 {
     // Absent gives an empty text that is not null, as an empty value does.
     const char *v = Attribute(AName);
     return QString::fromUtf8(v ? v : "");
 }
 
-// The byte two characters of StrHex's form stand for, by the two bytes of
-// their UTF-8 text read as one number (first byte high): HexDigitValue's values,
-// and -1 where either byte belongs to a longer UTF-8 sequence.
-static const std::array<qint16, 65536> &hexPairs()
+QString TZemra_AttNodes::SharedValue(TZemra_AttName AName) const
 {
-    static const std::array<qint16, 65536> table = [] {
-        std::array<qint16, 65536> t{};
-        for (int hi = 0; hi < 256; ++hi)
-            for (int lo = 0; lo < 256; ++lo)
-                t[size_t(hi << 8 | lo)] = hi >= 0x80 || lo >= 0x80
-                                              ? qint16(-1)
-                                              : qint16(HexDigitValue(char16_t(hi)) * 16 + HexDigitValue(char16_t(lo)));
-        return t;
-    }();
-    return table;
+    const char *v = Attribute(AName);
+    return FReader->Shared(v ? v : "");
 }
+
+const TZemra_ItemClass *TZemra_AttNodes::ClassValue(TZemra_AttName AName) const
+{
+    const char *v = Attribute(AName);
+    return ClassOfUtf8(v ? v : "");
+}
+
+// The value of each byte as a hex digit (HexDigitValue's, 0 for other ASCII);
+// kNotAscii for a byte of a longer UTF-8 sequence.
+static constexpr unsigned kNotAscii = 0x10;
+static constexpr std::array<quint8, 256> kHexNibbles = [] {
+    std::array<quint8, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[size_t(b)] = quint8(b >= 0x80 ? kNotAscii : unsigned(HexDigitValue(char16_t(b))));
+    return t;
+}();
 
 // StrHex's decoding read straight from the parser's text: hex digits are
 // ASCII, so each group of four bytes is one code unit. Other text goes the
 // long way, through the code units it stands for.
-QString TZemra_AttNodes::HexValue(const char *AName) const
+QString TZemra_AttNodes::HexValue(TZemra_AttName AName) const
 {
     const char *v = Attribute(AName);
     if (!v)
         v = "";
     const auto *s = reinterpret_cast<const unsigned char *>(v);
     const size_t len = std::strlen(v);
-    const std::array<qint16, 65536> &pairs = hexPairs();
     QString r; // as StrHex makes it
     r.resize(qsizetype(len / 4));
     char16_t *out = reinterpret_cast<char16_t *>(r.data());
-    int other = 0;
-    size_t i = 0;
-    for (; i + 4 <= len; i += 4) {
-        const int lo = pairs[size_t(s[i] << 8 | s[i + 1])];
-        const int hi = pairs[size_t(s[i + 2] << 8 | s[i + 3])];
-        other |= lo | hi;
-        *out++ = char16_t(hi << 8 | lo);
+    unsigned seen = 0;
+    for (size_t i = 0; i + 4 <= len; i += 4) {
+        const unsigned lo1 = kHexNibbles[s[i]], lo2 = kHexNibbles[s[i + 1]];
+        const unsigned hi1 = kHexNibbles[s[i + 2]], hi2 = kHexNibbles[s[i + 3]];
+        seen |= lo1 | lo2 | hi1 | hi2;
+        *out++ = char16_t(hi1 << 12 | hi2 << 8 | lo1 << 4 | lo2);
     }
-    for (; i < len; ++i)
-        other |= s[i] & 0x80;
-    if (other < 0 || (other & 0x80))
+    // A rest of fewer than four bytes is ignored, and so is its UTF-16 form,
+    // which has no more code units than it has bytes.
+    if (seen & kNotAscii)
         return StrHex(QString::fromUtf8(v, qsizetype(len)), false);
     return r;
 }
@@ -398,7 +417,7 @@ static bool isAscii(const char *s)
     return true;
 }
 
-QString TZemra_AttNodes::Flag(const char *AName, const QString &ADefault) const
+QString TZemra_AttNodes::Flag(TZemra_AttName AName, const QString &ADefault) const
 {
     const char *a = Attribute(AName);
     // ASCII values without QString; case rules beyond ASCII are QString's.
@@ -421,13 +440,13 @@ QString TZemra_AttNodes::Flag(const char *AName, const QString &ADefault) const
     throw EZemra_Error(QStringLiteral("Internal error: Boolean value is wrong!"));
 }
 
-bool TZemra_AttNodes::T(const char *AName) const
+bool TZemra_AttNodes::T(TZemra_AttName AName) const
 {
     const char *v = Attribute(AName);
     return v && std::strcmp(v, "T") == 0;
 }
 
-int TZemra_AttNodes::Int(const char *AName, int ADefault) const
+int TZemra_AttNodes::Int(TZemra_AttName AName, int ADefault) const
 {
     const char *s = Attribute(AName);
     if (!s)
@@ -450,10 +469,10 @@ int TZemra_AttNodes::Int(const char *AName, int ADefault) const
     if (ok && (neg ? -v : v) >= INT_MIN && (neg ? -v : v) <= INT_MAX)
         return int(neg ? -v : v);
     throw EZemra_Error(QStringLiteral("\"%1\" is not a valid integer value (attribute %2).")
-                           .arg(QString::fromUtf8(s), QLatin1String(AName)));
+                           .arg(QString::fromUtf8(s), QLatin1String(AName.Name())));
 }
 
-TZemra_BaseItem *TZemra_AttNodes::Ref(const char *AName, const TZemra_BaseItem *AScope) const
+TZemra_BaseItem *TZemra_AttNodes::Ref(TZemra_AttName AName, const TZemra_BaseItem *AScope) const
 {
     const QString v = Value(AName);
     if (v.isEmpty() || !AScope)
@@ -467,6 +486,15 @@ TZemra_BaseItem *TZemra_AttNodes::Ref(const char *AName, const TZemra_BaseItem *
     return FReader->Find(AScope, namePart, cls);
 }
 
+TZemra_BaseItem *TZemra_AttNodes::RefInGroup(TZemra_AttName AName, const TZemra_BaseItem *AOwner,
+                                             const TZemra_ItemClass *AGroupClass) const
+{
+    const char *v = Attribute(AName);
+    if (!v || !*v)
+        return nullptr;
+    return Ref(AName, FirstChildOfClass(AOwner, AGroupClass));
+}
+
 std::vector<TZemra_BaseItem *> TZemra_AttNodes::Refs(const char *APrefix, int ACount,
                                                      const TZemra_BaseItem *AScope) const
 {
@@ -478,7 +506,7 @@ std::vector<TZemra_BaseItem *> TZemra_AttNodes::Refs(const char *APrefix, int AC
     std::vector<TZemra_BaseItem *> r;
     for (int i = 0; i < ACount; ++i) {
         const QByteArray key = QByteArray(APrefix) + QByteArray::number(i);
-        r.push_back(Ref(key.constData(), AScope));
+        r.push_back(Ref(TZemra_AttName(key.constData()), AScope));
     }
     return r;
 }
@@ -505,7 +533,7 @@ std::unique_ptr<TZemra_BaseItem> TZemra_AttNodes::CreateNode(TZemra_BaseItem *AP
 void TZemra_BaseItem::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
 {
     SetName(AttNodes.Value("Name"));
-    FSchema = AttNodes.Value("Schema");
+    FSchema = AttNodes.SharedValue("Schema");
     FSQL_Create = AttNodes.HexValue("SQL_Create");
     FSQL_Drop = AttNodes.HexValue("SQL_Drop");
     FSQL_Add = AttNodes.HexValue("SQL_Add");

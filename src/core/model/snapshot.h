@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
 #include <functional>
 
 class QIODevice;
@@ -35,6 +37,38 @@ constexpr int Zemra_MaxRefCount = 4096;
 // a tree read from one can show.
 constexpr int Zemra_MaxTreeDepth = 200;
 
+// An attribute name as the reader looks it up: with its length and hash,
+// worked out when the program is compiled for a name written in the code.
+class TZemra_AttName
+{
+public:
+    template <size_t N>
+    consteval TZemra_AttName(const char (&AName)[N]) : FName(AName), FLength(N - 1), FHash(HashOf(AName, N - 1))
+    {
+    }
+    explicit TZemra_AttName(const char *AName) : FName(AName), FLength(std::strlen(AName)), FHash(HashOf(AName, FLength))
+    {
+    }
+
+    // FNV-1a.
+    static constexpr quint32 HashOf(const char *AName, size_t ALength)
+    {
+        quint32 h = 2166136261u;
+        for (size_t i = 0; i < ALength; ++i)
+            h = (h ^ static_cast<unsigned char>(AName[i])) * 16777619u;
+        return h;
+    }
+
+    const char *Name() const { return FName; }
+    size_t Length() const { return FLength; }
+    quint32 Hash() const { return FHash; }
+
+private:
+    const char *FName;
+    size_t FLength;
+    quint32 FHash;
+};
+
 // One element of a snapshot being read, with the load it belongs to.
 class TZemra_AttNodes
 {
@@ -47,22 +81,31 @@ public:
     {
     }
 
-    bool Has(const char *AName) const;
+    bool Has(TZemra_AttName AName) const;
     // Empty when absent.
-    QString Value(const char *AName) const;
+    QString Value(TZemra_AttName AName) const;
+    // Value, sharing its text with the equal values read before in this
+    // load (for texts that many items repeat, such as schema names).
+    QString SharedValue(TZemra_AttName AName) const;
+    // ClassOf(Value(AName)).
+    const TZemra_ItemClass *ClassValue(TZemra_AttName AName) const;
     // StrHex(Value(AName), false).
-    QString HexValue(const char *AName) const;
+    QString HexValue(TZemra_AttName AName) const;
     // The flag rule: "T"/"F" in any case give "True"/"False", "True" and
     // "False" in any case stay as written; else an error.
-    QString Flag(const char *AName, const QString &ADefault) const;
+    QString Flag(TZemra_AttName AName, const QString &ADefault) const;
     // True exactly when the value is "T".
-    bool T(const char *AName) const;
+    bool T(TZemra_AttName AName) const;
     // A decimal integer; ADefault when absent; an error when not a number.
-    int Int(const char *AName, int ADefault) const;
+    int Int(TZemra_AttName AName, int ADefault) const;
     // The class part (before the first ",") looked up with ClassOf, the
     // full-name part among the direct children of AScope; null when empty,
     // absent, without scope or not found.
-    TZemra_BaseItem *Ref(const char *AName, const TZemra_BaseItem *AScope) const;
+    TZemra_BaseItem *Ref(TZemra_AttName AName, const TZemra_BaseItem *AScope) const;
+    // Ref in the first direct child of AOwner whose class is exactly
+    // AGroupClass; the child is looked for only when the reference is there.
+    TZemra_BaseItem *RefInGroup(TZemra_AttName AName, const TZemra_BaseItem *AOwner,
+                                const TZemra_ItemClass *AGroupClass) const;
     // ACount references named APrefix0, APrefix1, ... resolved in AScope; a
     // reference that is absent or not found gives an empty entry. A count
     // below 0 reads none; one above Zemra_MaxRefCount is an error.
@@ -77,7 +120,7 @@ public:
 
 private:
     // The value, null when absent.
-    const char *Attribute(const char *AName) const;
+    const char *Attribute(TZemra_AttName AName) const;
 
     pugi::xml_node_struct *FNode;
     TZemra_SnapshotReader *FReader;
