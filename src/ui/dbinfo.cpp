@@ -38,21 +38,10 @@ private:
     TZemra_Main &FMain;
 };
 
-QString passwordOf(const QString &connectionString)
-{
-    QString p = db::ConnectionStringValue(connectionString, QStringLiteral("Password"));
-    if (p.isEmpty())
-        p = db::ConnectionStringValue(connectionString, QStringLiteral("PWD"));
-    return p;
-}
-
 // A server's message may quote the connection string; its password stays out.
-QString withoutPassword(QString text, const QString &connectionString)
+QString withoutPassword(const QString &text, const QString &connectionString)
 {
-    const QString p = passwordOf(connectionString);
-    if (p.size() >= 4)
-        text.replace(p, QStringLiteral("***"));
-    return text;
+    return db::HidePassword(text, db::PasswordOf(connectionString));
 }
 
 // The placeholders that loads hang into the trees for objects another

@@ -58,15 +58,6 @@ const QString kCategoryTypeScripts = QStringLiteral("TypeScripts");
 // "Zemra Snapshot|*.zmx|All Files|*.*" in Qt's form.
 const QString kSnapshotFilter = QStringLiteral("Zemra Snapshot (*.zmx);;All Files (*)");
 
-// An empty frame that a later part of the window fills.
-QFrame *placeholder(const char *name, QWidget *parent)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
 QVBoxLayout *tightColumn(QWidget *w)
 {
     auto *l = new QVBoxLayout(w);

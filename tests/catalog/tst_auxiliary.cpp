@@ -1,7 +1,6 @@
 // Auxiliary procedures: detection by name and first line, order numbers,
 // the lists read from the server, the list's order, the marks that the
-// resolution sets in the current and in the base tree, and the auxiliary
-// table.
+// resolution sets in the current and in the base tree.
 #include "catalog/auxiliary.h"
 #include "catalog/programmables.h"
 #include "catalog/reader.h"
@@ -77,7 +76,6 @@ private slots:
     void serverErrorsPropagate();
     void snapshotListIsRefreshedOnTheBase();
     void listAskedAgainNamesEachOnce();
-    void auxiliaryTable();
 };
 
 void AuxiliaryTest::detection_data()
@@ -324,25 +322,6 @@ void AuxiliaryTest::listAskedAgainNamesEachOnce()
     QCOMPARE(info->Count(), 1);
     QCOMPARE(info->Entry(0).BaseItem, baseOrders);
     QVERIFY(baseOrders->Auxiliary_DoNotUpdate());
-}
-
-void AuxiliaryTest::auxiliaryTable()
-{
-    ProgDb f(false);
-    const QString expected =
-        "IF OBJECT_ID(N'tempdb..##AuxiliaryTable') IS NOT NULL\r\n"
-        "  DROP TABLE ##AuxiliaryTable\r\n"
-        "CREATE TABLE ##AuxiliaryTable ([Id] int NOT NULL IDENTITY (1, 1), [Type] nvarchar(200) NOT NULL, "
-        "[Value] nvarchar(4000) NULL, [IsUser] bit NOT NULL) ON [PRIMARY]\r\n"
-        "INSERT INTO ##AuxiliaryTable ([Type], [Value], [IsUser]) VALUES (N'Result', N'Ok', 0)\r\n"
-        "INSERT INTO ##AuxiliaryTable ([Type], [Value], [IsUser]) VALUES (N'NextState', N'Continue', 0)\r\n"
-        "INSERT INTO ##AuxiliaryTable ([Type], [Value], [IsUser]) VALUES (N'Script', N'', 0)";
-    f.Server.On(expected);
-    auto *v = f.Add<TZemra_View>("v", "dbo");
-    QVERIFY(catalog::AuxiliaryTable_Create(v));
-    QCOMPARE(f.Server.Statements(), QStringList{expected});
-    auto orphan = TZemra_BaseItem::Create<TZemra_View>("v", "dbo");
-    QVERIFY(!catalog::AuxiliaryTable_Create(orphan.get()));
 }
 
 QTEST_GUILESS_MAIN(AuxiliaryTest)

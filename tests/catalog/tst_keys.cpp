@@ -564,8 +564,8 @@ private slots:
         for (const auto &k : keys)
             names << k->Name();
         QCOMPARE(names, QStringList({"FK_a", "FK_b", "FK_c", "FK_z"}));
-        for (size_t i = 0; i < owners.size(); ++i) {
-            auto *fk = static_cast<TZemra_ForeignKey *>(keys[i].get());
+        for (qsizetype i = 0; i < owners.size(); ++i) {
+            auto *fk = static_cast<TZemra_ForeignKey *>(keys[size_t(i)].get());
             QCOMPARE(fk->P_Table(), codes[i]);
             QCOMPARE(fk->F_Table(), lines);
             QCOMPARE(fk->F_Columns(), TZemra_ColumnArray{Col(codes[i], "Id")});

@@ -1,7 +1,6 @@
 // Defaults, rules and user-defined data types: their catalog queries as
 // sent, rows turned into items (definitions in pieces, bindings and
 // nullability of types), and their statements in both server dialects.
-#include "catalog/auxiliary.h"
 #include "catalog/reader.h"
 #include "catalog/types.h"
 #include "model/baseitems.h"
@@ -45,8 +44,6 @@ QString DefaultDrop(const QString &AFullBracket, const QString &AInLiteral)
            + AFullBracket + CRLF + QStringLiteral("Go ") + CRLF;
 }
 
-TZemra_Database *FixedBase = nullptr;
-TZemra_Database *LookupFixedBase(const TZemra_Database *) { return FixedBase; }
 
 } // namespace
 
@@ -288,12 +285,11 @@ void TypesTest::typeVersionComesFromTheBase()
     t->SetParent(current.Child(2));
     QCOMPARE(t->SQL_Create(), QString(" CREATE TYPE [dbo].[Phone] From Char(0) Null Setuser"));
 
-    FixedBase = base.Db.get();
-    SetBaseDatabaseLookup(&LookupFixedBase);
+    TZemra_Database *linked = base.Db.get();
+    current.Db->SetBaseDatabaseLink([&linked] { return linked; });
     const QString viaBase = t->SQL_Create();
-    FixedBase = nullptr; // a lookup that answers none falls back to the own database
+    linked = nullptr; // a link that answers none falls back to the own database
     const QString viaOwn = t->SQL_Create();
-    SetBaseDatabaseLookup(nullptr);
     QCOMPARE(viaBase, QString(" EXEC sp_addtype N'Phone', N'Char(0)', N'Null', N'dbo' Setuser"));
     QCOMPARE(viaOwn, QString(" CREATE TYPE [dbo].[Phone] From Char(0) Null Setuser"));
 }
@@ -313,11 +309,10 @@ void TypesTest::typeVersionThroughTheViewer()
     current->Add(std::move(types));
     QCOMPARE(viewer.AddDatabase(std::move(base)), 0);
     QCOMPARE(viewer.AddDatabase(std::move(current)), 1);
+    QCOMPARE(t->SQL_Create(), QString(" EXEC sp_addtype N'Phone', N'Int', N'Not Null', N'dbo' Setuser"));
 
-    catalog::InstallBaseDatabaseLookup();
-    const QString viaViewer = t->SQL_Create();
-    SetBaseDatabaseLookup(nullptr);
-    QCOMPARE(viaViewer, QString(" EXEC sp_addtype N'Phone', N'Int', N'Not Null', N'dbo' Setuser"));
+    // Out of the viewer, the database is its own base again.
+    const std::unique_ptr<TZemra_Database> taken = viewer.RemoveDatabase(1);
     QCOMPARE(t->SQL_Create(), QString(" CREATE TYPE [dbo].[Phone] From Int Not Null Setuser"));
     QVERIFY(server.Statements().isEmpty());
 }

@@ -3,8 +3,6 @@
 #include "output.h"
 #include "sources.h"
 
-#include "catalog/auxiliary.h"
-
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -103,9 +101,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zemra-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
-    // Statements that follow the base's server version find the base
-    // through the viewer.
-    zemra::catalog::InstallBaseDatabaseLookup();
     QString error;
     if (!ResolveConnectionReferences(args, error)) {
         err << "zemra-cli " << first << ": " << error << Qt::endl;

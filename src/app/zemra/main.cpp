@@ -1,5 +1,4 @@
 // zemra: the desktop program.
-#include "catalog/auxiliary.h"
 #include "ui/commandline.h"
 #include "ui/project/projectcommands.h"
 #include "ui/screenshot.h"
@@ -111,9 +110,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemra"));
     QApplication::setApplicationVersion(QStringLiteral(ZEMRA_VERSION_TEXT));
-    // Statements that follow the base's server version find the base
-    // through the viewer.
-    zemra::catalog::InstallBaseDatabaseLookup();
 
     TZemra_Main window(cmd.developerMode);
     window.setLogFileName(cmd.logFileName);

@@ -6,8 +6,6 @@
 #include "model/column.h"
 #include "model/database.h"
 #include "model/table.h"
-#include "model/userdatatype.h"
-#include "viewer/viewerinfo.h"
 
 #include "db/sqltext.h"
 
@@ -134,8 +132,8 @@ bool ResolveEntries(Info &AInfo, void (TZemra_BaseItem::*AMark)(bool))
         if (e.Item)
             (e.Item->*AMark)(true);
     }
-    TZemra_Database *base = ViewerBaseDatabase(db);
-    if (!base || base == db)
+    TZemra_Database *base = db->BaseDatabase();
+    if (base == db)
         return true;
     if (db->IsSnapShot() && base->IsDataBase())
         RunAgainstBase(AInfo, *base);
@@ -147,8 +145,6 @@ bool ResolveEntries(Info &AInfo, void (TZemra_BaseItem::*AMark)(bool))
     }
     return true;
 }
-
-TZemra_Database *LookupThroughViewer(const TZemra_Database *ADatabase) { return ViewerBaseDatabase(ADatabase); }
 
 } // namespace
 
@@ -218,9 +214,6 @@ bool InitialFinals(TZemra_AuxiliaryInfo &AInfo)
 
 bool InitialFinals(TZemra_AuxiliaryInfoList &AList)
 {
-    // Every completed load passes here: from now on the model's statements
-    // find the base database through the viewer.
-    InstallBaseDatabaseLookup();
     // A member's set-up may not change the list; walk a copy of its order.
     std::vector<TZemra_AuxiliaryInfo *> members;
     for (int i = 0; i < AList.Count(); ++i)
@@ -231,36 +224,5 @@ bool InitialFinals(TZemra_AuxiliaryInfoList &AList)
             return false;
     return true;
 }
-
-QString GetAuxiliaryTable_Name() { return QStringLiteral("##AuxiliaryTable"); }
-
-QString AuxiliaryTable_CreateSQL()
-{
-    const QString t = GetAuxiliaryTable_Name();
-    return QStringLiteral("IF OBJECT_ID(N'tempdb..") + t + QStringLiteral("') IS NOT NULL") + CRLF
-           + QStringLiteral("  DROP TABLE ") + t + CRLF
-           + QStringLiteral("CREATE TABLE ") + t
-           + QStringLiteral(" ([Id] int NOT NULL IDENTITY (1, 1), [Type] nvarchar(200) NOT NULL,"
-                            " [Value] nvarchar(4000) NULL, [IsUser] bit NOT NULL) ON [PRIMARY]")
-           + CRLF + QStringLiteral("INSERT INTO ") + t
-           + QStringLiteral(" ([Type], [Value], [IsUser]) VALUES (N'Result', N'Ok', 0)") + CRLF
-           + QStringLiteral("INSERT INTO ") + t
-           + QStringLiteral(" ([Type], [Value], [IsUser]) VALUES (N'NextState', N'Continue', 0)") + CRLF
-           + QStringLiteral("INSERT INTO ") + t + QStringLiteral(" ([Type], [Value], [IsUser]) VALUES (N'Script', N'', 0)");
-}
-
-bool AuxiliaryTable_Create(const TZemra_BaseItem *AItem)
-{
-    TZemra_Database *db = AItem ? AItem->DataBase() : nullptr;
-    return db && db->DoSQL(AuxiliaryTable_CreateSQL(), QVariantList());
-}
-
-TZemra_Database *ViewerBaseDatabase(const TZemra_Database *ADatabase)
-{
-    const viewer::TZemra_ViewerInfo *vi = ADatabase ? ADatabase->ViewerInfo() : nullptr;
-    return vi ? vi->Databases().Database(0) : nullptr;
-}
-
-void InstallBaseDatabaseLookup() { SetBaseDatabaseLookup(&LookupThroughViewer); }
 
 } // namespace zemra::catalog

@@ -1,7 +1,6 @@
 // Auxiliary procedures: recognising them as they are read, reading their
-// lists from the server, resolving the lists into items of the trees once
-// a database is complete, and the global table through which procedures
-// leave messages for the user.
+// lists from the server, and resolving the lists into items of the trees
+// once a database is complete.
 #pragma once
 
 #include "model/auxiliaryinfo.h"
@@ -36,20 +35,7 @@ bool InitialBases(TZemra_AuxiliaryInfo &AInfo);
 // base database and marks them; false stops the list's set-up.
 bool InitialFinals(TZemra_AuxiliaryInfo &AInfo);
 // Runs InitialFinals of every member in list order; stops at the first
-// false. Also installs the base-database look-up (InstallBaseDatabaseLookup).
+// false.
 bool InitialFinals(TZemra_AuxiliaryInfoList &AList);
-
-// The global temporary table of messages.
-QString GetAuxiliaryTable_Name();
-// The batch that drops and re-creates the table with its three rows.
-QString AuxiliaryTable_CreateSQL();
-// Runs it on AItem's database; false without a database.
-bool AuxiliaryTable_Create(const TZemra_BaseItem *AItem);
-
-// The first database of ADatabase's viewer; null without a viewer.
-model::TZemra_Database *ViewerBaseDatabase(const model::TZemra_Database *ADatabase);
-// Lets the model's statements find the base database through the viewer
-// (for the version-dependent forms); idempotent.
-void InstallBaseDatabaseLookup();
 
 } // namespace zemra::catalog

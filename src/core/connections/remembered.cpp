@@ -12,25 +12,6 @@
 
 namespace zemra::connections {
 
-namespace {
-
-bool IsTrueWord(const QString &v)
-{
-    return v.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0
-           || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-           || v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
-}
-
-QString Quoted(const QString &value)
-{
-    if (!value.contains(u';') && value == value.trimmed() && !value.startsWith(u'"') && !value.startsWith(u'\'')
-        && !value.startsWith(u'{'))
-        return value;
-    return u'"' + QString(value).replace(u'"', QLatin1String("\"\"")) + u'"';
-}
-
-} // namespace
-
 ConnectionFields FieldsOfConnectionString(const QString &connectionString)
 {
     ConnectionFields f;
@@ -49,7 +30,7 @@ ConnectionFields FieldsOfConnectionString(const QString &connectionString)
         else if (k == QLatin1String("provider"))
             f.Provider = p.Value;
         else if (k == QLatin1String("integrated security") || k == QLatin1String("trusted_connection"))
-            f.WinNT = IsTrueWord(p.Value);
+            f.WinNT = db::IsTrueConnectionValue(p.Value);
     }
     if (f.Provider.trimmed().isEmpty())
         f.Provider = QLatin1String(kDefaultProvider);
@@ -71,7 +52,7 @@ QString WithPasswordPair(const QString &connectionString, const QString &passwor
     QString r = connectionString.trimmed();
     if (!r.isEmpty() && !r.endsWith(u';'))
         r += u';';
-    return r + QLatin1String("Password=") + Quoted(password);
+    return r + QLatin1String("Password=") + db::QuotedConnectionValue(password);
 }
 
 QStringList HistoryRowOf(const ConnectionEntry &e)

@@ -96,6 +96,21 @@ QString ConnectionStringValue(const QString &text, const QString &key)
     return v;
 }
 
+QString QuotedConnectionValue(const QString &value)
+{
+    if (!value.contains(u';') && value == value.trimmed() && !value.startsWith(u'"') && !value.startsWith(u'\'')
+        && !value.startsWith(u'{'))
+        return value;
+    return u'"' + QString(value).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+bool IsTrueConnectionValue(const QString &value)
+{
+    return value.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0
+           || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+           || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
 QString GetConnectionStringPart(const QString &key, const QString &text)
 {
     const qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive);
@@ -131,6 +146,19 @@ QString MaskPassword(const QString &connectionString)
             r.replace(it->valueStart, it->valueEnd - it->valueStart, QStringLiteral("***"));
     }
     return r;
+}
+
+QString PasswordOf(const QString &connectionString)
+{
+    QString p = ConnectionStringValue(connectionString, QStringLiteral("Password"));
+    if (p.isEmpty())
+        p = ConnectionStringValue(connectionString, QStringLiteral("PWD"));
+    return p;
+}
+
+QString HidePassword(const QString &text, const QString &password)
+{
+    return password.size() < 4 ? text : QString(text).replace(password, QLatin1String("***"));
 }
 
 ServerAddress ParseDataSource(const QString &dataSource)
@@ -249,9 +277,7 @@ QString OleDbToOdbc(const QString &oleDb, const OdbcDriver &driver)
         else if (k == QLatin1String("password") || k == QLatin1String("pwd"))
             password = p.Value;
         else if (k == QLatin1String("integrated security") || k == QLatin1String("trusted_connection"))
-            integrated = p.Value.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0
-                         || p.Value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                         || p.Value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+            integrated = IsTrueConnectionValue(p.Value);
         else if (k == QLatin1String("application name"))
             app = p.Value;
         else if (k == QLatin1String("workstation id"))

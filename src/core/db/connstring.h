@@ -18,6 +18,12 @@ struct ConnectionStringPair
 QList<ConnectionStringPair> ParseConnectionString(const QString &text);
 // The value of the last pair whose key equals `key` ignoring case; empty when absent.
 QString ConnectionStringValue(const QString &text, const QString &key);
+// A value as a pair writes it: bare, or in double quotes (doubled inside)
+// when it holds ";", blanks at its ends or starts with a quote or a brace.
+QString QuotedConnectionValue(const QString &value);
+// True for "SSPI", "true" and "yes" in any letter case (Integrated Security,
+// Encrypt and the like).
+bool IsTrueConnectionValue(const QString &value);
 
 // The value after the first occurrence of `key` (which includes its "=")
 // ignoring case, up to the next ";" or the end; empty when absent.
@@ -30,6 +36,13 @@ QString ReplaceConnectionStringPart(const QString &text, const QString &key, con
 // "***", from its "=" to the next ";" as the parser reads the pair: the
 // only form in which a connection string may be shown or put into a message.
 QString MaskPassword(const QString &connectionString);
+// The password of a connection string: its Password, else its PWD; empty
+// when it has none.
+QString PasswordOf(const QString &connectionString);
+// The text with every occurrence of the password replaced by "***", for a
+// message that may quote it. A password of fewer than four characters would
+// mangle every word that holds them; the text then stays as it is.
+QString HidePassword(const QString &text, const QString &password);
 
 // Host, instance and port of an OLE DB "Data Source": "SRV", "SRV\INST",
 // "SRV,1433", "tcp:SRV,1433"; "." and "(local)" are this machine.

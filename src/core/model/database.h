@@ -11,6 +11,8 @@
 
 #include <QVariantList>
 
+#include <functional>
+
 namespace zemra::viewer {
 class TZemra_ViewerInfo;
 }
@@ -51,6 +53,19 @@ public:
     }
     // The viewer's progress handler while the database is shown; may be empty.
     const TZemra_FetchMembers_BetweenProcessEvent *ViewerProgress() const { return FViewerProgress; }
+    // The database that scripts are written for (the base of the viewer that
+    // shows this one). The viewer hands the link over when it takes the
+    // database and clears it when the database leaves; without a link, or
+    // when it answers none, a database is its own base.
+    using BaseDatabaseLink = std::function<TZemra_Database *()>;
+    void SetBaseDatabaseLink(BaseDatabaseLink ALink) { FBaseDatabaseLink = std::move(ALink); }
+    TZemra_Database *BaseDatabase() const
+    {
+        if (FBaseDatabaseLink)
+            if (TZemra_Database *b = FBaseDatabaseLink())
+                return b;
+        return const_cast<TZemra_Database *>(this);
+    }
     // The execution log of the statements sent for this database.
     db::TSQLSaver &SQLSaver() const { return *FSQLSaver; }
     // The related-checker registry; the update layer makes it on first use.
@@ -114,6 +129,7 @@ protected:
     int FViewerIndex = -1;
     viewer::TZemra_ViewerInfo *FViewerInfo = nullptr;
     const TZemra_FetchMembers_BetweenProcessEvent *FViewerProgress = nullptr;
+    BaseDatabaseLink FBaseDatabaseLink;
     std::unique_ptr<db::TSQLSaver> FSQLSaver = std::make_unique<db::TSQLSaver>();
     mutable std::shared_ptr<update::TZemra_RelatedChecker> FRelatedChecker;
     QString FUserId = QStringLiteral("?");

@@ -19,21 +19,7 @@ QString TwoPartBracket(const QString &ASchema, const QString &AName)
     return sql::BracketName(ASchema) + u'.' + sql::BracketName(AName);
 }
 
-TZemra_BaseDatabaseLookup GBaseDatabaseLookup = nullptr;
-
 } // namespace
-
-void SetBaseDatabaseLookup(TZemra_BaseDatabaseLookup ALookup) { GBaseDatabaseLookup = ALookup; }
-
-TZemra_Database *BaseDatabaseOf(const TZemra_Database *ADatabase)
-{
-    if (!ADatabase)
-        return nullptr;
-    if (GBaseDatabaseLookup)
-        if (TZemra_Database *b = GBaseDatabaseLookup(ADatabase))
-            return b;
-    return const_cast<TZemra_Database *>(ADatabase);
-}
 
 // --- Defaults ----------------------------------------------------------------
 
@@ -96,9 +82,10 @@ TZemra_UserDefinedDataType::Create(const QString &AName, const QString &ASchema,
 
 int TZemra_UserDefinedDataType::TargetDBVersion() const
 {
-    const TZemra_Database *base = BaseDatabaseOf(DataBase());
-    if (!base)
+    const TZemra_Database *own = DataBase();
+    if (!own)
         return 0;
+    const TZemra_Database *base = own->BaseDatabase();
     bool ok = false;
     const int v = base->DBVersion().trimmed().toInt(&ok);
     return ok ? v : 0;

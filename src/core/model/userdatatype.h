@@ -10,13 +10,6 @@ class TZemra_Default;
 class TZemra_Rule;
 class TZemra_Database;
 
-// The database that scripts are written for: the base (first) database of
-// ADatabase's viewer. The layer that knows the viewer installs the look-up;
-// unset, or when it answers none, a database is its own base (sql_types.cpp).
-using TZemra_BaseDatabaseLookup = TZemra_Database *(*)(const TZemra_Database *ADatabase);
-void SetBaseDatabaseLookup(TZemra_BaseDatabaseLookup ALookup);
-TZemra_Database *BaseDatabaseOf(const TZemra_Database *ADatabase);
-
 class TZemra_UserDefinedDataType : public TZemra_BaseItem
 {
     ZEMRA_ITEM_CLASS
@@ -42,8 +35,8 @@ public:
                                                               TZemra_DataType ADataType, int ADataLen,
                                                               int ADataScale, bool AAllowNull,
                                                               TZemra_Default *ADefault, TZemra_Rule *ARule);
-    // The major version of the base database's server as an integer, 0 when
-    // it is not a number.
+    // The major version of the server of the base database
+    // (TZemra_Database::BaseDatabase) as an integer, 0 when it is not a number.
     int TargetDBVersion() const;
     QString GetSQL_Create() const override;
     QString GetSQL_Add() const override;

@@ -4,6 +4,7 @@
 #include "update/updater.h"
 
 #include "update/auxiliaryrun.h"
+#include "update/auxiliarytables.h"
 #include "update/changescript.h"
 #include "update/datachecks.h"
 #include "update/dryrun.h"
@@ -13,7 +14,6 @@
 #include "update/treeitems.h"
 #include "update/updateplan.h"
 
-#include "catalog/auxiliary.h"
 #include "model/baseitems.h"
 #include "model/constraints.h"
 #include "model/database.h"
@@ -426,7 +426,7 @@ bool TZemra_Updater::PrepareBeforeAllAction()
     // The only point where the user's stop is honoured: nothing is changed yet.
     if (Report(nullptr))
         return false;
-    catalog::AuxiliaryTable_Create(&FBase);
+    AuxiliaryTable_Create(&FBase);
     FTypeScripts = TZemra_TypeScript::Scripts(&FNew);
     if (!DoBeforeUpdateObjects(FBase, FNew, FProcessedCount, true))
         return false;
@@ -690,7 +690,7 @@ void TZemra_Updater::Finish(bool AResult, bool AFailed)
     QStringList messages;
     if (AResult)
         step([&] {
-            const QString table = catalog::GetAuxiliaryTable_Name();
+            const QString table = GetAuxiliaryTable_Name();
             const std::unique_ptr<db::DataSet> ds = FBase.GetSQLResult(
                 QLatin1String(" if Exists(Select * From tempdb.dbo.sysobjects where Name = '") + table
                 + QLatin1String("')") + CRLF + QLatin1String("   Select * From ") + table

@@ -91,8 +91,10 @@ TZemra_ViewerInfo::~TZemra_ViewerInfo()
     // The tables first, then the databases (members are destroyed in reverse
     // order, but clones must not outlive the rows they point into).
     FDataSets.clear();
-    for (int i = 0; i < FDatabases.Count(); ++i)
+    for (int i = 0; i < FDatabases.Count(); ++i) {
         FDatabases.Database(i)->SetViewerInfo(nullptr);
+        FDatabases.Database(i)->SetBaseDatabaseLink(nullptr);
+    }
 }
 
 int TZemra_ViewerInfo::AddDatabase(std::unique_ptr<TZemra_Database> &&ADatabase)
@@ -103,6 +105,7 @@ int TZemra_ViewerInfo::AddDatabase(std::unique_ptr<TZemra_Database> &&ADatabase)
         return -1;
     db->SetViewerIndex(pos);
     db->SetViewerInfo(this, &On_BetweenProcess);
+    db->SetBaseDatabaseLink([this] { return BaseDatabase(); });
     if (FDataSets.empty() || !FDataSets[0].DataSet)
         BalanceDataSets();
     RowTable *t0 = DataSets(0);
@@ -129,6 +132,7 @@ std::unique_ptr<TZemra_Database> TZemra_ViewerInfo::RemoveDatabase(int AIndex)
     auto r = FDatabases.Remove(AIndex);
     r->SetViewerIndex(-1);
     r->SetViewerInfo(nullptr);
+    r->SetBaseDatabaseLink(nullptr);
     for (int i = AIndex; i < FDatabases.Count(); ++i)
         FDatabases.Database(i)->SetViewerIndex(i);
     return r;

@@ -70,6 +70,9 @@ public:
     // object references, so that no row points at it any more.
     std::unique_ptr<model::TZemra_Database> RemoveDatabase(int AIndex);
     TViewerInfo_Databases &Databases() { return FDatabases; }
+    // The first database: the one scripts are written for. Every shown
+    // database reaches it through its base-database link.
+    model::TZemra_Database *BaseDatabase() const { return FDatabases.Database(0); }
     const TViewerInfo_Databases &Databases() const { return FDatabases; }
     TViewerInfoIndex &Index() { return FIndex; }
 

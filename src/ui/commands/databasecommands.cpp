@@ -83,12 +83,14 @@ int TZemra_DatabaseCommands::updateTarget() const
     return focused >= 0 && FHost.hostHasFocusedRecord() && FHost.hostDatabase(focused) ? focused : -1;
 }
 
-bool TZemra_DatabaseCommands::sampleAuxEnabled() const
+TZemra_SQLServer *TZemra_DatabaseCommands::liveTarget() const
 {
     const int target = updateTarget();
-    const auto *db = target >= 0 ? dynamic_cast<const TZemra_SQLServer *>(FHost.hostDatabase(target)) : nullptr;
-    return db && db->IsDataBase();
+    auto *db = target >= 0 ? dynamic_cast<TZemra_SQLServer *>(FHost.hostDatabase(target)) : nullptr;
+    return db && db->IsDataBase() ? db : nullptr;
 }
+
+bool TZemra_DatabaseCommands::sampleAuxEnabled() const { return liveTarget() != nullptr; }
 
 QString TZemra_DatabaseCommands::ProcessFileName(const QDateTime &AAt, bool AUnicode)
 {
@@ -110,6 +112,25 @@ TZemra_SQLServer *TZemra_DatabaseCommands::liveBase(QString &oWhy) const
         return nullptr;
     }
     return base;
+}
+
+int TZemra_DatabaseCommands::updateSource(TZemra_SQLServer *&oBase) const
+{
+    const int target = updateTarget();
+    if (target < 0)
+        return -1;
+    TZemra_Prompter &prompter = FHost.hostPrompter();
+    if (target == 0) {
+        prompter.showError(FHost.hostWindow(), Zemra_BaseIsNoSource);
+        return -1;
+    }
+    QString why;
+    oBase = liveBase(why);
+    if (!oBase) {
+        prompter.showError(FHost.hostWindow(), why);
+        return -1;
+    }
+    return target;
 }
 
 void TZemra_DatabaseCommands::showResult(const QString &AMessage, const TZemra_Database &ABase)
@@ -171,20 +192,11 @@ void TZemra_DatabaseCommands::UpdateDatabase_AExecute()
     if (!guard.acquired())
         return;
     TZemra_Prompter &prompter = FHost.hostPrompter();
-    const int target = updateTarget();
+    TZemra_SQLServer *base = nullptr;
+    const int target = updateSource(base);
     if (target < 0)
         return;
-    if (target == 0) {
-        prompter.showError(FHost.hostWindow(), Zemra_BaseIsNoSource);
-        return;
-    }
-    QString why;
-    TZemra_SQLServer *base = liveBase(why);
     TZemra_Database *source = FHost.hostDatabase(target);
-    if (!base) {
-        prompter.showError(FHost.hostWindow(), why);
-        return;
-    }
 
     const QString question = update::UpdateQuestion(*base, *source);
     QString message = question;
@@ -234,18 +246,13 @@ void TZemra_DatabaseCommands::UpdateCollation_AExecute()
     if (!guard.acquired())
         return;
     TZemra_Prompter &prompter = FHost.hostPrompter();
-    const int target = updateTarget();
+    TZemra_SQLServer *base = nullptr;
+    const int target = updateSource(base);
     if (target < 0)
         return;
-    if (target == 0) {
-        prompter.showError(FHost.hostWindow(), Zemra_BaseIsNoSource);
-        return;
-    }
-    QString why;
-    TZemra_SQLServer *base = liveBase(why);
     auto *current = dynamic_cast<TZemra_SQLServer *>(FHost.hostDatabase(target));
-    if (!base || !current) {
-        prompter.showError(FHost.hostWindow(), base ? QStringLiteral("This tree holds no SQL Server database.") : why);
+    if (!current) {
+        prompter.showError(FHost.hostWindow(), QStringLiteral("This tree holds no SQL Server database."));
         return;
     }
     const QString wanted = current->Collation();
@@ -465,9 +472,8 @@ void TZemra_DatabaseCommands::createSampleAuxProcedure(update::TZemra_AuxTemplat
     TZemra_CommandGuard guard({FControls.SampleAuxObjects_A}, {}, RuleState);
     if (!guard.acquired())
         return;
-    const int target = updateTarget();
-    auto *db = target >= 0 ? dynamic_cast<TZemra_SQLServer *>(FHost.hostDatabase(target)) : nullptr;
-    if (!db || !db->IsDataBase())
+    TZemra_SQLServer *db = liveTarget();
+    if (!db)
         return;
     TZemra_Prompter &prompter = FHost.hostPrompter();
     const update::TZemra_AuxTemplate &t = update::AuxTemplate(AKind);

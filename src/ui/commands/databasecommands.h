@@ -104,6 +104,12 @@ private:
     void editTypeScript(QAction *AAction, model::TScriptCallType ACallType);
     void showResult(const QString &AMessage, const model::TZemra_Database &ABase);
     model::TZemra_SQLServer *liveBase(QString &oWhy) const;
+    // The update target when it is a database read from a server; else null.
+    model::TZemra_SQLServer *liveTarget() const;
+    // The target of an update command with the live base it changes in
+    // oBase; -1 (the reason shown) when there is no target, it is the base
+    // itself, or the base is a snapshot.
+    int updateSource(model::TZemra_SQLServer *&oBase) const;
 
     TZemra_CommandHost &FHost;
     TZemra_DatabaseControls FControls;

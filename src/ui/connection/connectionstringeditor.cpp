@@ -33,21 +33,6 @@ bool IsKey(const QString &key, std::initializer_list<const char *> names)
     return false;
 }
 
-bool IsTrueWord(const QString &v)
-{
-    return v.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0
-           || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-           || v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
-}
-
-QString Quoted(const QString &value)
-{
-    if (!value.contains(u';') && value == value.trimmed() && !value.startsWith(u'"') && !value.startsWith(u'\'')
-        && !value.startsWith(u'{'))
-        return value;
-    return u'"' + QString(value).replace(u'"', QLatin1String("\"\"")) + u'"';
-}
-
 } // namespace
 
 TZemra_ConnectionStringEditor::TZemra_ConnectionStringEditor(const QString &connectionString,
@@ -132,11 +117,11 @@ TZemra_ConnectionStringEditor::TZemra_ConnectionStringEditor(const QString &conn
         } else if (IsKey(p.Key, {"password", "pwd"})) {
             Password_E->setText(p.Value);
         } else if (IsKey(p.Key, {"integrated security", "trusted_connection"})) {
-            Integrated_E->setChecked(IsTrueWord(p.Value));
+            Integrated_E->setChecked(db::IsTrueConnectionValue(p.Value));
         } else if (IsKey(p.Key, {"connect timeout", "connection timeout"})) {
             Timeout_E->setValue(p.Value.toInt());
         } else if (IsKey(p.Key, {"use encryption for data", "encrypt"})) {
-            Encrypt_E->setChecked(IsTrueWord(p.Value));
+            Encrypt_E->setChecked(db::IsTrueConnectionValue(p.Value));
         } else {
             m_otherPairs << p;
         }
@@ -148,7 +133,7 @@ QString TZemra_ConnectionStringEditor::connectionString() const
     QStringList pairs;
     const auto add = [&pairs](const QString &key, const QString &value) {
         if (!value.isEmpty())
-            pairs << key + u'=' + Quoted(value);
+            pairs << key + u'=' + db::QuotedConnectionValue(value);
     };
     add(QStringLiteral("Provider"), Provider_E->currentText().trimmed());
     if (Integrated_E->isChecked())

@@ -7,6 +7,7 @@
 #include "ui/prompter.h"
 
 #include "connections/history.h"
+#include "db/connstring.h"
 #include "db/dberror.h"
 #include "model/database.h"
 
@@ -293,8 +294,7 @@ void TZemra_GetConnectionParam::readPasswordOf(const ConnectionEntry &entry)
 
 QString TZemra_GetConnectionParam::withoutPassword(const QString &message) const
 {
-    const QString p = Password_E->text();
-    return p.size() < 4 ? message : QString(message).replace(p, QLatin1String("***"));
+    return db::HidePassword(message, Password_E->text());
 }
 
 void TZemra_GetConnectionParam::showFailure(const QString &message) { m_prompter.showError(this, withoutPassword(message)); }
@@ -526,14 +526,8 @@ void TZemra_GetConnectionParam::RecentDatabases()
     QList<THistoryValue> values;
     if (!HistoryGetValues(GetHistoryKey(), Server_E->text(), kServerColumn, kDatabaseColumn, values, kTimeColumn))
         return;
-    ConnectionFields f = Fields();
-    f.Database = QStringLiteral("MASTER");
-    const QString cs = ConnectionStringOfFields(f);
     QList<ServerDatabase> databases;
-    Database_E->setButtonsEnabled(false);
-    const bool ok = runBusy([&] { databases = ServerDatabases(cs); });
-    Database_E->setButtonsEnabled(true);
-    if (!ok)
+    if (!readServerDatabases(databases))
         return;
     QList<THistoryValue> existing;
     for (const THistoryValue &v : values) {
@@ -550,15 +544,20 @@ void TZemra_GetConnectionParam::ServerDatabasesMenu()
 {
     if (m_busy)
         return;
+    QList<ServerDatabase> databases;
+    if (readServerDatabases(databases))
+        showMenu(ServerMenuEntries(databases, Database_E->text()), Database_E, Database_E->edit());
+}
+
+bool TZemra_GetConnectionParam::readServerDatabases(QList<ServerDatabase> &oDatabases)
+{
     ConnectionFields f = Fields();
     f.Database = QStringLiteral("MASTER");
     const QString cs = ConnectionStringOfFields(f);
-    QList<ServerDatabase> databases;
     Database_E->setButtonsEnabled(false);
-    const bool ok = runBusy([&] { databases = ServerDatabases(cs); });
+    const bool ok = runBusy([&] { oDatabases = ServerDatabases(cs); });
     Database_E->setButtonsEnabled(true);
-    if (ok)
-        showMenu(ServerMenuEntries(databases, Database_E->text()), Database_E, Database_E->edit());
+    return ok;
 }
 
 void TZemra_GetConnectionParam::EditConnectionString()

@@ -123,6 +123,9 @@ private:
     QString withoutPassword(const QString &message) const;
     // Runs a trip to the server with the database field's buttons off.
     bool runBusy(const std::function<void()> &work);
+    // The databases of the chosen server (read through its master database);
+    // false when the trip failed (the failure shown).
+    bool readServerDatabases(QList<connections::ServerDatabase> &oDatabases);
 
     TZemra_Prompter &m_prompter;
     connections::ConnectionStore &m_store;
