@@ -193,13 +193,16 @@ private slots:
         TSqlThread::DoSQL(*b, {"b1", {}});
         TSqlThread::DoSQL(*a, {"a4", {}});
         QVERIFY(!onA.isEmpty() && !onB.isEmpty());
-        QVERIFY(onA == QList<std::thread::id>(4, onA[0]));
+        // Every statement on the same thread.
+        QCOMPARE(onA.size(), 4);
+        QCOMPARE(onA.count(onA[0]), 4);
         QVERIFY(onA[0] != std::this_thread::get_id());
         QVERIFY(onB[0] != onA[0]);
         // The worker ends with its connection; the other goes on.
         a.reset();
         TSqlThread::DoSQL(*b, {"b2", {}});
-        QVERIFY(onB == QList<std::thread::id>(2, onB[0]));
+        QCOMPARE(onB.size(), 2);
+        QCOMPARE(onB.count(onB[0]), 2);
         QCOMPARE(server.Statements(), QStringList({"a1", "a2", "a3", "b1", "a4", "b2"}));
     }
 
