@@ -4,6 +4,8 @@
 // silent server and a missing driver are named.
 #include "support/clirun.h"
 
+#include "model/schematrees.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -226,6 +228,16 @@ private slots:
         QTest::newRow("help") << QStringList{"--help"} << 1 << "zemra-cli: cannot write the output: ";
         // diff keeps its own exit codes: 2 is trouble.
         QTest::newRow("diff") << QStringList{"diff", base, reference} << 2 << "zemra-cli diff: cannot write the output: ";
+        // Output far smaller than a pipe's buffer fails all the same.
+        auto small = zemra::testsupport::NewDatabase(QStringLiteral("Shop"));
+        zemra::testsupport::AddTable(small.get(), QStringLiteral("Orders"), {QStringLiteral("Id")},
+                                     QStringLiteral("PK_Orders"));
+        const QString one = dir.filePath(QStringLiteral("small.zmx"));
+        small->SaveToFile(one);
+        QTest::newRow("tree of a small snapshot")
+            << QStringList{"tree", one} << 1 << "zemra-cli tree: cannot write the output: ";
+        QTest::newRow("compare, a snapshot against itself")
+            << QStringList{"compare", one, one} << 1 << "zemra-cli compare: cannot write the output: ";
     }
     void writeErrors()
     {
