@@ -19,6 +19,7 @@ private slots:
     void classes_data();
     void classes();
     void narrowAndWide();
+    void narrowAndWideAtEveryLength();
     void classesAtScale();
     void textLines_data();
     void textLines();
@@ -150,6 +151,33 @@ void TestLines::narrowAndWide()
     QCOMPARE(QList<int>(b.begin(), b.end()), (QList<int>{1, 3, 0, 2}));
     QCOMPARE(c.Add(QStringView(u"GO")), 0);
     QCOMPARE(c.Add(QLatin1StringView("select 1")), 1);
+}
+
+void TestLines::narrowAndWideAtEveryLength()
+{
+    // Lines of 0 to 24 characters, whole blocks of eight and every tail:
+    // the ASCII file's bytes and the decoded file's UTF-16 fall into the
+    // same classes, in the same order.
+    QByteArray ascii, wide = "\xc3\xa9\n";
+    for (int n = 0; n <= 24; ++n) {
+        QByteArray line;
+        for (int i = 0; i < n; ++i)
+            line += char('a' + (n + i) % 26);
+        ascii += line + '\n';
+        wide += line + '\n';
+    }
+    TTextLines a, w;
+    QString error;
+    QVERIFY(a.SetData(ascii, &error));
+    QVERIFY(w.SetData(wide, &error));
+    QVERIFY(a.IsNarrow());
+    QVERIFY(!w.IsNarrow());
+    TLineClasses c(false, false);
+    std::vector<int32_t> ca(size_t(a.Count())), cw(size_t(w.Count()));
+    c.AddAll(a, ca.data());
+    c.AddAll(w, cw.data());
+    QCOMPARE(QList<int>(cw.begin() + 1, cw.end()), QList<int>(ca.begin(), ca.end()));
+    QCOMPARE(cw[0], int32_t(ca.size()));
 }
 
 void TestLines::classesAtScale()

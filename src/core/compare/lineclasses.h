@@ -1,7 +1,7 @@
 // Numbers text lines by content, so that the integer differencing engine
 // compares lines exactly: equal numbers for equal lines (under the options),
-// different numbers otherwise, even where two lines share their HashLine
-// value (a CRC collision, or code units with the same low byte).
+// different numbers otherwise, even where two lines share their hash
+// (a collision, or code units with the same low byte).
 #pragma once
 
 #include <QLatin1StringView>
