@@ -72,9 +72,11 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    // The user's locale, as the application object sets it, for the
-    // system's messages of the commands that run without one.
-    std::setlocale(LC_ALL, "");
+    // The user's language for the system's messages (the application
+    // object sets the rest of the locale; the commands that run without one
+    // need no more, and each category costs a file to read).
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     QTextStream err(stderr);
     if (args.isEmpty()) {
         err << "usage: zemra-cli COMMAND [ARGS...] (see zemra-cli --help)" << Qt::endl;
