@@ -1,6 +1,6 @@
 // The change script of a viewer row, loaded from the example snapshots: the
-// update's step for an object; for a member of a table only the base has,
-// the current database's "Is Fact" cell.
+// update's step for an object, and for a member of a table what the rebuild
+// keeps or drops.
 #include "update/objecttexts.h"
 
 #include "catalog/sourceload.h"
@@ -50,30 +50,38 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("fact");    // the current "Is Fact" cell set first, or empty
+        QTest::addColumn<int>("database"); // whose "Is Fact" cell is set first
+        QTest::addColumn<QString>("fact");     // its value, or empty: left as loaded
         QTest::addColumn<QString>("contains"); // a text of the script, or empty: no script
-        QTest::newRow("changed procedure") << "Procedure" << "dbo.spCloseOrder" << "" << "spCloseOrder";
-        QTest::newRow("created procedure") << "Procedure" << "dbo.spAddOrder" << "" << "CREATE PROCEDURE";
-        QTest::newRow("object only the base has") << "Function" << "dbo.fnSupplierName" << "" << "";
-        QTest::newRow("marked factory, still kept") << "Function" << "dbo.fnSupplierName" << "True" << "";
-        QTest::newRow("column of a kept table") << "Column" << "Supplier.Title" << "True" << "";
-        QTest::newRow("base-only column, user's own") << "Column" << "Product.SupplierId" << "False" << "";
-        QTest::newRow("base-only column, factory") << "Column" << "Product.SupplierId" << "True"
-                                                   << "DROP COLUMN SupplierId";
+        QTest::newRow("changed procedure") << "Procedure" << "dbo.spCloseOrder" << 1 << "" << "spCloseOrder";
+        QTest::newRow("created procedure") << "Procedure" << "dbo.spAddOrder" << 1 << "" << "CREATE PROCEDURE";
+        QTest::newRow("object only the base has") << "Function" << "dbo.fnSupplierName" << 1 << "" << "";
+        QTest::newRow("marked factory, still kept") << "Function" << "dbo.fnSupplierName" << 1 << "True" << "";
+        QTest::newRow("column of a kept table") << "Column" << "Supplier.Title" << 0 << "True" << "";
+        // As loaded, the current cell of a row only the base has says False;
+        // the rebuild goes by the base's cell.
+        QTest::newRow("base-only factory column") << "Column" << "Product.SupplierId" << 1 << ""
+                                                  << "DROP COLUMN SupplierId";
+        QTest::newRow("base-only column, user's own") << "Column" << "Product.SupplierId" << 0 << "False" << "";
+        QTest::newRow("base-only index") << "Index" << "Orders.IX_Orders_OrderDate" << 0 << "False"
+                                         << "IX_Orders_OrderDate";
     }
     void changeScripts()
     {
         QFETCH(QString, type);
         QFETCH(QString, name);
+        QFETCH(int, database);
         QFETCH(QString, fact);
         QFETCH(QString, contains);
         const int row = RowOf(type, name);
         QVERIFY2(row >= 0, qPrintable(name));
-        if (!fact.isEmpty()) {
-            viewer::RowTable *t = viewer.DataSets(0);
-            QVERIFY(t->setValue(row, viewer.RedirectField(1, viewer::iiIsFactory), fact));
-        }
+        viewer::RowTable *t = viewer.DataSets(0);
+        const int cell = viewer.RedirectField(database, viewer::iiIsFactory);
+        const QVariant before = t->value(row, cell);
+        if (!fact.isEmpty())
+            QVERIFY(t->setValue(row, cell, fact));
         const update::ObjectTexts texts = update::ObjectTextsOf(viewer, row, 1);
+        t->setValue(row, cell, before);
         QCOMPARE(texts.ChangeScript.isEmpty(), contains.isEmpty());
         QVERIFY2(texts.ChangeScript.contains(contains), qPrintable(texts.ChangeScript));
     }

@@ -121,12 +121,11 @@ TZemra_DryRunSummary PlanDryRun(const viewer::TZemra_ViewerInfo &AViewer, TZemra
                 r.Rebuilt.push_back(rebuilt);
             }
         } else if (state == e_DeletedFromBase && b && b->Table()) {
-            // Gone for good only when the source has the table too.
+            // Gone for good only when the update changes the table.
             TZemra_Table *table = b->Table();
-            const bool tableInSource =
-                Present(ANewDatabase.FindItem(table->Name(), table->Schema(), table->ItemType())) != nullptr;
+            const UpdateStep tableStep = StepOf(table, Namesake(&ANewDatabase, *table));
             auto *column = dynamic_cast<TZemra_Column *>(b);
-            if (tableInSource && !(column && IsUserAddedColumn(column)))
+            if (MemberStepOf(tableStep, b, nullptr, column && IsUserAddedColumn(column)).Action == UpdateAction::Drop)
                 ++r.Dropped;
         }
     }

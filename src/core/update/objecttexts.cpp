@@ -3,6 +3,7 @@
 
 #include "model/baseitems.h"
 #include "model/classes.h"
+#include "model/column.h"
 #include "model/database.h"
 #include "model/script.h"
 #include "update/changescript.h"
@@ -90,11 +91,10 @@ ObjectTexts ObjectTextsOf(const TZemra_ViewerInfo &AViewer, int ARowPos, int ACu
     } else if (Present(any)) {
         TZemra_BaseItem *baseObject = ObjectIn(base, AViewer.Databases().Database(0), ObjectOf(current));
         TZemra_BaseItem *currentObject = ObjectIn(current, db, ObjectOf(base));
-        // The current database's row says whether a member only the base
-        // has is the user's own.
-        const QVariant fact = AViewer.ValueAt(ARowPos, db, iiIsFactory);
-        step = MemberStepOf(StepOf(baseObject, currentObject), base, current,
-                            !fact.isNull() && SameText(fact.toString().trimmed(), Zemra_False));
+        // Of what only the base has, a rebuild keeps the columns that the
+        // base's rows mark as the user's own.
+        const auto *column = dynamic_cast<const TZemra_Column *>(base);
+        step = MemberStepOf(StepOf(baseObject, currentObject), base, current, column && IsUserAddedColumn(column));
     }
     if (IsScript(step.Base) || IsScript(step.Target()))
         return r;

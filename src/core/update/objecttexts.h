@@ -29,10 +29,10 @@ QString ObjectText(const model::TZemra_BaseItem *AItem);
 // database at ACurrentIndex as the current one (-1: none, only the base
 // side is shown). The change script is the one of the update's step for the
 // row (updateplan.h), written by the row's class: from the base object to
-// what the update makes of it. For a member of a table that only the base
-// has, the current database's "Is Fact" cell says whether it is the user's
-// own (False: kept, no script) or dropped. Empty when either side is a
-// script item or group. Raises what the change scripts raise.
+// what the update makes of it. Of the members of a table that only the
+// base has, a column whose base row says "Is Fact" False is the user's own
+// and kept (no script); every other one is dropped. Empty when either side
+// is a script item or group. Raises what the change scripts raise.
 ObjectTexts ObjectTextsOf(const viewer::TZemra_ViewerInfo &AViewer, int ARowPos, int ACurrentIndex);
 
 } // namespace zemra::update
