@@ -1,6 +1,7 @@
 // zemra-cli script: the change script from the base to a current tree,
 // object by object in the order the update handles them.
 #include "commands.h"
+#include "dropatexit.h"
 #include "output.h"
 #include "sources.h"
 
@@ -15,6 +16,7 @@
 #include "update/updateplan.h"
 #include "viewer/viewerinfo.h"
 
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <cstdio>
@@ -104,7 +106,9 @@ int cmdScript(const QStringList &args)
     if (sources.size() != 2)
         return usageError(self);
 
-    TZemra_ViewerInfo viewer;
+    auto viewerOwned = std::make_unique<TZemra_ViewerInfo>();
+    const auto drop = qScopeGuard([&] { DropAtExit(std::move(viewerOwned)); });
+    TZemra_ViewerInfo &viewer = *viewerOwned;
     QList<TZemra_Database *> dbs;
     if (const QString error = LoadIntoViewer(viewer, sources, &dbs); !error.isEmpty())
         return fail(error);
