@@ -1,11 +1,14 @@
 // zemra-cli script: the change script of the example snapshots against its
 // reviewed text, the base-only factory columns a rebuild leaves out, and
 // wrong arguments and unreadable sources.
+#include "support/clirun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace zemra::cli::test;
 
 namespace {
 
@@ -18,18 +21,8 @@ struct Run
 
 Run Script(const QStringList &AArgs)
 {
-    QProcess p;
-    p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), QStringList{QStringLiteral("script")} + AArgs);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = p.readAllStandardOutput();
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    const CliRun r = RunCli(QStringList{QStringLiteral("script")} + AArgs);
+    return {r.Exit, r.OutBytes, r.Err};
 }
 
 // The first line of every script: it is for review, the update deploys.
@@ -98,7 +91,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(QFile::exists(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli")));
+        QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
     }
 
     // The reviewed script of the examples: objects in update order, each
@@ -176,10 +169,9 @@ private slots:
     // --help says the same as the first line and points to the update.
     void helpSaysItIsForReview()
     {
-        QProcess p;
-        p.start(QStringLiteral(ZEMRA_BIN_DIR "/zemra-cli"), {QStringLiteral("--help")});
-        QVERIFY(p.waitForFinished(30000));
-        const QString help = QString::fromUtf8(p.readAllStandardOutput());
+        const CliRun r = RunCli({QStringLiteral("--help")});
+        QCOMPARE(r.Exit, 0);
+        const QString &help = r.Out;
         const qsizetype at = help.indexOf(QLatin1String("\n  script "));
         QVERIFY(at >= 0);
         // The entry runs to the next command's line.
