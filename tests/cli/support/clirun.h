@@ -1,6 +1,6 @@
-// Running zemra-cli from the tests: with standard input closed, or on a
-// pseudo-terminal that answers the first "[y/N] " question. Every test that
-// runs the program goes through these.
+// Running zemra-cli from the tests: with standard input closed, into a pipe
+// nobody reads, or on a pseudo-terminal that answers the first "[y/N] "
+// question. Every test that runs the program goes through these.
 #pragma once
 
 #include <QProcess>
