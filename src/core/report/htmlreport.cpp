@@ -6,8 +6,7 @@
 #include "model/baseitems.h"
 #include "model/database.h"
 #include "model/equality.h"
-#include "model/script.h"
-#include "update/changescript.h"
+#include "update/objecttexts.h"
 #include "viewer/viewerinfo.h"
 
 #include <QFile>
@@ -27,7 +26,6 @@ namespace {
 
 constexpr int kStates = 5;
 constexpr int kMaxDatabases = ViewerInfo_MaxDatabaseCount + 1;
-const QString CRLF = QStringLiteral("\r\n");
 
 // The cell colour of a state in the grid; its image is the window's.
 const char *const kCellColours[kStates] = {"#f3f3f3", "#fde2df", "#e3f4e6", "#dde9fc", "#fdefd6"};
@@ -214,19 +212,6 @@ QString BandCaption(const TZemra_Database &ADb, int APos)
 }
 
 bool IsGroup(const TZemra_BaseItem *AItem) { return dynamic_cast<const TZemra_BaseItems *>(AItem); }
-
-bool IsScript(const TZemra_BaseItem *AItem)
-{
-    return dynamic_cast<const TZemra_Script *>(AItem) || dynamic_cast<const TZemra_Scripts *>(AItem);
-}
-
-// The text the compare panel shows for an object.
-QString PanelText(const TZemra_BaseItem *AItem)
-{
-    if (!AItem || AItem->IsNull() || IsScript(AItem))
-        return QString();
-    return AItem->SQL_Create() + CRLF + CRLF + AItem->SQL_AfterCreate();
-}
 
 struct Row
 {
@@ -508,9 +493,6 @@ void Report::Section(const Row &ARow)
     FOut << " <b>";
     FOut.Text(ARow.Owner.isEmpty() ? ARow.Name : ARow.Owner + u'.' + ARow.Name);
     FOut << "</b></summary><div>\n";
-    TZemra_BaseItem *base = ARow.Items[0];
-    const QString baseText = PanelText(base);
-    const RowTable *t = FViewer.DataSets(0);
     for (int d = 1; d < FDbCount; ++d) {
         const int s = ARow.States[size_t(d)];
         if (!Differs(s))
@@ -519,22 +501,10 @@ void Report::Section(const Row &ARow)
         Icon(s);
         FOut.Text(BandCaption(*FDbs[size_t(d)], d) + QLatin1String(": ") + Zemra_EqualityDesc(s));
         FOut << "</h3>\n";
-        TZemra_BaseItem *current = ARow.Items[size_t(d)];
-        SideBySide(baseText, PanelText(current));
-
-        // As the compare panel: a base object that the current database
-        // lacks and marks as not a factory object stands in for it.
-        TZemra_BaseItem *to = current;
-        const int factory = FViewer.RedirectField(d, iiIsFactory);
-        if (!to && base && factory >= 0 && t && !t->isNull(ARow.Pos, factory)
-            && t->textValue(ARow.Pos, factory).compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            to = base;
-        QString script;
-        if (!IsScript(base) && !IsScript(to)) {
-            update::TZemra_Leakage leakage;
-            if (update::SQL_Leakage(base, to, leakage))
-                script = leakage.Merged();
-        }
+        // The texts and the change script exactly as the compare panel shows them.
+        const update::ObjectTexts texts = update::ObjectTextsOf(FViewer, ARow.Pos, d);
+        SideBySide(texts.Base, texts.Current);
+        const QString &script = texts.ChangeScript;
         FOut << "<h4>Change script</h4>\n";
         if (script.trimmed().isEmpty()) {
             FOut << "<p class=\"none\">No change script.</p>\n";
