@@ -63,6 +63,7 @@ class TestDryRunCli : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY2(QFile::exists(CliProgram()), "zemra-cli is not built");
         QString error;
         QVERIFY2(server.LoadRules(QStringLiteral(ZEMRA_TEST_DATA "/update_server_rules.json"), error),
                  qPrintable(error));
