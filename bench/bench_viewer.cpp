@@ -2,6 +2,11 @@
 // 20 columns, a primary key, two indexes and a check each; the reference has
 // a few percent of the objects changed, added or removed. Prints, per N, the
 // time to read each snapshot and the time to load both into the viewer.
+//
+//   bench_viewer [N ...]                       (default 1000 5000 20000)
+//   bench_viewer --files [--runs K] BASE REF... (snapshots on disk, for
+//       example from bench_snapshot --keep: the viewer's load of the base
+//       and every reference, reading not counted; medians of K runs)
 #include "model/baseitems.h"
 #include "model/column.h"
 #include "model/constraints.h"
@@ -23,6 +28,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace zemra::model;
@@ -127,11 +133,67 @@ std::unique_ptr<TZemra_Database> read(const QString &file, double &ms)
     return std::unique_ptr<TZemra_Database>(db);
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The viewer's load of snapshot files: every run reads them again (not
+// timed), then loads the first as the base and the others as references.
+int filesBench(const std::vector<QString> &AFiles, int ARuns)
+{
+    std::vector<double> wall, cpu, baseWall;
+    int rows = 0;
+    for (int run = 0; run < ARuns; ++run) {
+        std::vector<std::unique_ptr<TZemra_Database>> dbs;
+        double ignored = 0;
+        for (const QString &f : AFiles)
+            dbs.push_back(read(f, ignored));
+        TZemra_ViewerInfo viewer;
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = threadCpuMs();
+        double afterBase = 0;
+        for (size_t i = 0; i < dbs.size(); ++i) {
+            TZemra_Database *db = dbs[i].get();
+            viewer.AddDatabase(std::move(dbs[i]));
+            if (!(i == 0 ? viewer.ReLoadBaseDatabase() : viewer.LoadDatabase(db)))
+                return 1;
+            if (i == 0)
+                afterBase = double(t.nsecsElapsed()) / 1e6;
+        }
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - cpu0);
+        baseWall.push_back(afterBase);
+        rows = viewer.DataSets(0)->rowCount();
+    }
+    std::printf("viewer load of %zu snapshots (%d rows), medians of %d runs: %.1f ms wall (base %.1f ms), %.1f ms "
+                "processor\n",
+                AFiles.size(), rows, ARuns, median(wall), median(baseWall), median(cpu));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--files") {
+        int runs = 5;
+        std::vector<QString> files;
+        for (int i = 2; i < argc; ++i) {
+            if (std::string(argv[i]) == "--runs" && i + 1 < argc)
+                runs = std::max(1, std::atoi(argv[++i]));
+            else
+                files.push_back(QString::fromLocal8Bit(argv[i]));
+        }
+        if (files.empty()) {
+            std::fprintf(stderr, "usage: bench_viewer --files [--runs K] BASE REF...\n");
+            return 2;
+        }
+        return filesBench(files, runs);
+    }
     QTemporaryDir dir;
     // Other sizes may be given as arguments (for profiling one size).
     std::vector<int> sizes{1000, 5000, 20000};

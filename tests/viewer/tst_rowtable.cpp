@@ -46,6 +46,9 @@ private slots:
     void clonesShareRowsAndFilterByLevel();
     void masterLinkAndChildIndex();
     void lookupKeyFollowsWrites();
+    void lookupKeyOfManyRows_data();
+    void lookupKeyOfManyRows();
+    void rowWritesAtOnce();
     void valuesAndIds();
     void controlsHoldBackNotifications();
 };
@@ -162,6 +165,107 @@ void TestRowTable::lookupKeyFollowsWrites()
 
     t.emptyTable();
     QCOMPARE(find(1, QStringLiteral("items")), -1);
+}
+
+void TestRowTable::lookupKeyOfManyRows_data()
+{
+    // Steps: "+N" appends a row named N ("+N*k" k of them), "p=N" renames
+    // the row at position p, "-p" clears the name of row p, "#" empties.
+    QTest::addColumn<int>("hashes");
+    QTest::addColumn<QStringList>("steps");
+    const QList<QPair<const char *, QStringList>> scripts{
+        {"many of one name", {"+T*3000", "+U", "+T*10"}},
+        {"moved into a chain", {"+T*50", "+U*50", "75=T", "10=U", "99=T"}},
+        {"head and tail leave", {"+T*20", "0=U", "19=U", "1=U", "0=T", "-18", "18=T"}},
+        {"more come after the tail left", {"+T*3", "2=U", "+T", "0=U", "1=U"}},
+        {"all leave and return", {"+T*5", "0=U", "1=U", "2=U", "3=U", "4=U", "2=T", "+T"}},
+        {"emptied", {"+T*40", "#", "+U*3", "+T*3"}},
+    };
+    for (const auto &[name, steps] : scripts) {
+        QTest::addRow("%s", name) << 0 << steps;
+        // Every key under one hash: rows of other names share the chain.
+        QTest::addRow("%s, one hash", name) << 1 << steps;
+        // Hashes that differ only in high bits: every key probes from one slot.
+        QTest::addRow("%s, one first slot", name) << 2 << steps;
+    }
+}
+
+void TestRowTable::lookupKeyOfManyRows()
+{
+    QFETCH(int, hashes);
+    QFETCH(QStringList, steps);
+    RowTable t;
+    defineFields(t);
+    const int name = t.fieldIndex(QStringLiteral("Name"));
+    auto hashOf = [hashes](QStringView n) {
+        const size_t h = qHash(n.toString().toLower());
+        return hashes == 0 ? h : hashes == 1 ? size_t(7) : (h | 1) << 32;
+    };
+    t.setLookupKey({QStringLiteral("Name")}, [=](const RowTable &tb, int pos) { return hashOf(tb.textView(pos, name)); });
+    t.open();
+    for (const QString &step : steps) {
+        if (step == QLatin1String("#")) {
+            t.emptyTable();
+        } else if (step.startsWith(QLatin1Char('+'))) {
+            const QStringList parts = step.mid(1).split(QLatin1Char('*'));
+            const int count = parts.size() > 1 ? parts[1].toInt() : 1;
+            for (int i = 0; i < count; ++i)
+                t.appendRow({{name, parts[0]}});
+        } else if (step.startsWith(QLatin1Char('-'))) {
+            QVERIFY(t.setValue(step.mid(1).toInt(), name, QVariant()));
+        } else {
+            const QStringList parts = step.split(QLatin1Char('='));
+            QVERIFY(t.setValue(parts[0].toInt(), name, parts[1]));
+        }
+        // The first row of each name by a scan of the rows.
+        for (const QString n : {QStringLiteral("t"), QStringLiteral("U"), QStringLiteral("V")}) {
+            int expected = -1;
+            for (int p = 0; p < t.rowCount() && expected < 0; ++p)
+                if (t.textValue(p, name).compare(n, Qt::CaseInsensitive) == 0)
+                    expected = p;
+            const int found = t.lookupByKey(hashOf(n), [&](int row) {
+                return t.textValue(row, name).compare(n, Qt::CaseInsensitive) == 0;
+            });
+            QCOMPARE(found, expected);
+        }
+    }
+}
+
+void TestRowTable::rowWritesAtOnce()
+{
+    RowTable t;
+    defineFields(t);
+    const int id = t.fieldIndex(QStringLiteral("Id"));
+    const int parent = t.fieldIndex(QStringLiteral("Parent"));
+    const int level = t.fieldIndex(QStringLiteral("Level"));
+    const int name = t.fieldIndex(QStringLiteral("Name"));
+    t.setParentField(QStringLiteral("Parent"));
+    t.open();
+    addRow(t, 0, 1, QStringLiteral("A"));
+    QSignalSpy appended(&t, &RowTable::rowAppended);
+    QSignalSpy changed(&t, &RowTable::valueChanged);
+
+    const int p = t.appendRow({{parent, 1}, {name, QStringLiteral("B")}, {level, 2}});
+    QCOMPARE(p, 1);
+    QCOMPARE(appended.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(t.textValue(p, name), QStringLiteral("B"));
+    QCOMPARE(t.intValue(p, level), qint64(2));
+    QCOMPARE(t.childPositions(1), std::vector<int>{p});
+    // The cursor stays where it was.
+    QCOMPARE(t.currentPosition(), 0);
+
+    // Refused values are left out; the others are written, each told.
+    QVERIFY(!t.setValues(p, {{level, QStringLiteral("two")}, {id, 9}, {name, QStringLiteral("C")}, {parent, 0}}));
+    QCOMPARE(t.intValue(p, level), qint64(2));
+    QCOMPARE(t.rowId(p), qint64(2));
+    QCOMPARE(t.textValue(p, name), QStringLiteral("C"));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(1).toInt(), name);
+    QCOMPARE(changed.at(1).at(1).toInt(), parent);
+    QVERIFY(t.childPositions(1).empty());
+    QCOMPARE(t.childPositions(0), (std::vector<int>{0, p}));
+    QVERIFY(!t.setValues(5, {{name, QStringLiteral("D")}}));
 }
 
 void TestRowTable::valuesAndIds()

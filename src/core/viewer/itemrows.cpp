@@ -12,9 +12,29 @@
 
 #include <QSet>
 
+#include <unordered_map>
+
 namespace zemra::viewer {
 
 using namespace zemra::model;
+
+namespace {
+
+// SameText on views: equal with A to Z lowered.
+bool SameFolded(QStringView A, QStringView B)
+{
+    if (A.size() != B.size())
+        return false;
+    const char16_t *a = A.utf16();
+    const char16_t *b = B.utf16();
+    auto fold = [](char16_t c) { return char16_t(c - u'A') < 26u ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0, n = A.size(); i < n; ++i)
+        if (a[i] != b[i] && fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
 
 bool IsGroup(const TZemra_BaseItem *AItem)
 {
@@ -31,7 +51,7 @@ bool HasMembers(const TZemra_BaseItem *AItem)
     return false;
 }
 
-bool IsGroupTypeValue(const QString &AType)
+bool IsGroupTypeValue(QStringView AType)
 {
     static const QStringList groupTypes = [] {
         QStringList r;
@@ -43,17 +63,17 @@ bool IsGroupTypeValue(const QString &AType)
         return r;
     }();
     for (const QString &g : groupTypes)
-        if (SameText(g, AType))
+        if (g.size() == AType.size() && SameFolded(g, AType))
             return true;
     return false;
 }
 
-size_t FoldedHash(const QString &AText, size_t ASeed)
+size_t FoldedHash(QStringView AText, size_t ASeed)
 {
     // A to Z lowered, four UTF-16 units packed per step of the mix.
     auto fold = [](char16_t c) { return quint64(char16_t(c - u'A') < 26u ? c + 32 : c); };
     size_t h = ASeed ^ 0xcbf29ce484222325ull;
-    const char16_t *p = reinterpret_cast<const char16_t *>(AText.constData());
+    const char16_t *p = AText.utf16();
     const qsizetype n = AText.size();
     qsizetype i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -68,34 +88,90 @@ size_t FoldedHash(const QString &AText, size_t ASeed)
     return h ^ (h >> 31);
 }
 
-size_t RowKeyHash(qint64 AParentId, const QString &AType, const QString &AOwner, const QString &AName)
+namespace {
+
+size_t KeyHash(qint64 AParentId, QStringView AType, QStringView AOwner, QStringView AName, bool AGroup)
 {
     size_t h = size_t(AParentId) * 0x9E3779B97F4A7C15ull;
     h = FoldedHash(AType, h);
     h = FoldedHash(AOwner, h);
-    if (!IsGroupTypeValue(AType))
+    if (!AGroup)
         h = FoldedHash(AName, h);
     return h;
 }
 
-bool RowHasKey(const RowTable &ADs, int ARow, qint64 AParentId, const QString &AType, const QString &AOwner,
-               const QString &AName)
+bool KeyMatches(const RowTable &ADs, int ARow, qint64 AParentId, QStringView AType, QStringView AOwner,
+                QStringView AName, bool AGroup)
 {
-    return ADs.intValue(ARow, iiParent) == AParentId && SameText(ADs.textValue(ARow, iiType), AType)
-        && SameText(ADs.textValue(ARow, iiOwner), AOwner)
-        && (IsGroupTypeValue(AType) || SameText(ADs.textValue(ARow, iiName), AName));
+    return ADs.intValue(ARow, iiParent) == AParentId && SameFolded(ADs.textView(ARow, iiType), AType)
+        && SameFolded(ADs.textView(ARow, iiOwner), AOwner)
+        && (AGroup || SameFolded(ADs.textView(ARow, iiName), AName));
+}
+
+// The Type value of an item class and whether it names a group. The value
+// depends on the class only, so it is made once per class and thread.
+struct TypeValue
+{
+    QString Text;
+    bool Group = false;
+};
+
+const TypeValue &TypeValueOf(const TZemra_BaseItem *AItem)
+{
+    // A node map: keys made earlier keep their references.
+    thread_local std::unordered_map<const TZemra_ItemClass *, TypeValue> known;
+    const TZemra_ItemClass *c = AItem->ItemType();
+    auto it = known.find(c);
+    if (it == known.end()) {
+        const QString text = AItem->ObjectTypeFieldValue();
+        it = known.emplace(c, TypeValue{text, IsGroupTypeValue(text)}).first;
+    }
+    return it->second;
+}
+
+// The key an item's row is found by.
+struct ItemKey
+{
+    explicit ItemKey(const TZemra_BaseItem *AItem)
+        : Parent(AItem->Parent() ? AItem->Parent()->DsId() : 0), Type(TypeValueOf(AItem)), Owner(AItem->Schema())
+    {
+        // A group's row is keyed without its name.
+        if (!Type.Group)
+            Name = AItem->ViewName();
+        Hash = KeyHash(Parent, Type.Text, Owner, Name, Type.Group);
+    }
+
+    bool MatchesRow(const RowTable &ADs, int ARow) const
+    {
+        return KeyMatches(ADs, ARow, Parent, Type.Text, Owner, Name, Type.Group);
+    }
+
+    qint64 Parent;
+    const TypeValue &Type;
+    QString Owner;
+    QString Name;
+    size_t Hash;
+};
+
+} // namespace
+
+size_t RowKeyHash(qint64 AParentId, QStringView AType, QStringView AOwner, QStringView AName)
+{
+    return KeyHash(AParentId, AType, AOwner, AName, IsGroupTypeValue(AType));
+}
+
+bool RowHasKey(const RowTable &ADs, int ARow, qint64 AParentId, QStringView AType, QStringView AOwner,
+               QStringView AName)
+{
+    return KeyMatches(ADs, ARow, AParentId, AType, AOwner, AName, IsGroupTypeValue(AType));
 }
 
 int FindAsChildItemIn(const TZemra_BaseItem *AItem, const RowTable &ADs)
 {
     if (!AItem || !AItem->Parent())
         return -1;
-    const qint64 parent = AItem->Parent()->DsId();
-    const QString type = AItem->ObjectTypeFieldValue();
-    const QString owner = AItem->Schema();
-    const QString name = AItem->ViewName();
-    return ADs.lookupByKey(RowKeyHash(parent, type, owner, name),
-                           [&](int row) { return RowHasKey(ADs, row, parent, type, owner, name); });
+    const ItemKey key(AItem);
+    return ADs.lookupByKey(key.Hash, [&key, &ADs](int row) { return key.MatchesRow(ADs, row); });
 }
 
 int FindItemIn(const TZemra_BaseItem *AItem, const RowTable &ADs)
@@ -178,43 +254,118 @@ int AddItemTo(RowTable *ADs, TZemra_BaseItem *AItem)
     if (!HasMembers(AItem))
         return -1;
     TZemra_ViewerInfo *viewer = ViewerInfoOf(AItem);
-    if (!viewer)
-        return 0;
-    RowTable *T = viewer->RedirectDataSet(ADs);
+    RowTable *T = viewer ? viewer->RedirectDataSet(ADs) : nullptr;
     if (!T || !T->isActive())
         return 0;
-    if (T->state() != RowTable::State::Browse)
-        T->post();
-    const TZemra_Database *db = DatabaseOf(AItem);
+    return ItemRowWriter(*viewer, *DatabaseOf(AItem), *T).Add(AItem);
+}
+
+// --- Row writer --------------------------------------------------------------
+
+ItemRowWriter::ItemRowWriter(TZemra_ViewerInfo &AViewer, const TZemra_Database &ADatabase, RowTable &ATable)
+    : FViewer(AViewer), FDatabase(ADatabase), FTable(ATable)
+{
+    FParent = ATable.fieldIndex(AViewer.ParentFieldName);
+    FChildCount = ATable.fieldIndex(AViewer.RowChildCountFieldName);
+    FType = ATable.fieldIndex(AViewer.ObjectTypeFieldName);
+    FName = ATable.fieldIndex(AViewer.ObjectNameFieldName);
+    FOwner = ATable.fieldIndex(AViewer.ObjectOwnerFieldName);
+    FLevel = ATable.fieldIndex(AViewer.ObjectLevelFieldName);
+    const int db = ADatabase.ViewerIndex();
+    FSelected = AViewer.RedirectField(db, iiSelected);
+    FObject = AViewer.RedirectField(db, iiObject);
+    FIsFactory = AViewer.RedirectField(db, iiIsFactory);
+    FIsUser = AViewer.RedirectField(db, iiIsUser);
+    FWithData = AViewer.RedirectField(db, iiWithData);
+    FEquality = AViewer.RedirectField(db, iiEquality);
+    FBaseObject = AViewer.RedirectField(0, iiObject);
+}
+
+void ItemRowWriter::AppendItemFields(const TZemra_BaseItem *AItem)
+{
+    FValues.emplace_back(FSelected, AItem->Selected());
+    FValues.emplace_back(FObject, TZemra_ViewerInfo::ObjectValue(AItem));
+    FValues.emplace_back(FIsFactory, AItem->IsFactory());
+    FValues.emplace_back(FIsUser, AItem->IsUser());
+    FValues.emplace_back(FWithData, AItem->WithData());
+}
+
+void ItemRowWriter::AppendIdentity(const TZemra_BaseItem *AItem)
+{
+    FValues.emplace_back(FType, TypeValueOf(AItem).Text);
+    FValues.emplace_back(FName, AItem->ViewName());
+    FValues.emplace_back(FOwner, AItem->Schema());
+    FValues.emplace_back(FLevel, AItem->Level());
+}
+
+int ItemRowWriter::WriteRow(int APos)
+{
+    const int pos = APos >= 0 ? APos : FTable.appendRow(FValues);
+    if (APos >= 0)
+        FTable.setValues(pos, FValues);
+    FValues.clear();
+    FTable.gotoPosition(pos);
+    return pos;
+}
+
+int ItemRowWriter::Add(TZemra_BaseItem *AItem)
+{
+    if (!AItem || !AItem->DbInfo())
+        return 0;
+    if (DatabaseOf(AItem) != &FDatabase)
+        return AddItemTo(&FTable, AItem);
+    if (!HasMembers(AItem))
+        return -1;
+    if (!FTable.isActive())
+        return 0;
+    if (FTable.state() != RowTable::State::Browse)
+        FTable.post();
     const TZemra_BaseItem *parent = AItem->Parent();
-    const int pos = parent ? FindAsChildItemIn(AItem, *T) : FindItemIn(AItem, *T);
+    int pos = parent ? FindAsChildItemIn(AItem, FTable) : FindItemIn(AItem, FTable);
     int state;
     if (pos >= 0) {
-        T->gotoPosition(pos);
-        T->edit();
-        state = LoadEqualityState(true, viewer->ObjectAt(pos, 0), AItem);
+        const auto *base = TZemra_ViewerInfo::ObjectFromValue(FTable.value(pos, FBaseObject));
+        state = LoadEqualityState(true, base, AItem);
     } else {
         const qint64 parentId = parent ? parent->DsId() : 0;
-        const int parentRow = parentId > 0 ? T->positionOfId(parentId) : -1;
-        if (parentRow >= 0) {
-            const int f = T->fieldIndex(viewer->RowChildCountFieldName);
-            T->setValue(parentRow, f, T->intValue(parentRow, f) + 1);
-        }
-        T->append();
-        T->setFieldValue(viewer->ParentFieldName, parentId);
-        T->setFieldValue(viewer->RowChildCountFieldName, 0);
-        WriteRowIdentity(*viewer, *T, AItem);
+        const int parentRow = parentId > 0 ? FTable.positionOfId(parentId) : -1;
+        if (parentRow >= 0)
+            FTable.setValue(parentRow, FChildCount, FTable.intValue(parentRow, FChildCount) + 1);
+        FValues.emplace_back(FParent, parentId);
+        FValues.emplace_back(FChildCount, 0);
+        AppendIdentity(AItem);
         state = LoadEqualityState(false, nullptr, AItem);
     }
-    SetTo(AItem, T);
-    viewer->SetValueOf(db, iiEquality, state, T);
-    if (!T->post()) {
-        T->cancel();
-        return 0;
-    }
-    const int id = int(T->currentId());
+    AppendItemFields(AItem);
+    FValues.emplace_back(FEquality, state);
+    pos = WriteRow(pos);
+    const int id = int(FTable.rowId(pos));
     AItem->SetDsId(id);
     return id;
+}
+
+int ItemRowWriter::AddBase(TZemra_BaseItem *AItem, qint64 AParentId)
+{
+    if (const TZemra_Database *db = DatabaseOf(AItem); db != &FDatabase) {
+        TZemra_ViewerInfo *viewer = db ? db->ViewerInfo() : nullptr;
+        return viewer ? ItemRowWriter(*viewer, *db, FTable).AddBase(AItem, AParentId) : 0;
+    }
+    if (!FTable.isActive() || !HasMembers(AItem))
+        return 0;
+    if (FTable.state() != RowTable::State::Browse)
+        FTable.post();
+    // SetTo's choice of row: the current one when it holds the item, else
+    // the item's own row, else a new one.
+    int pos = FTable.currentPosition();
+    if (pos < 0 || TZemra_ViewerInfo::ObjectFromValue(FTable.value(pos, FObject)) != AItem) {
+        pos = AItem->DsId() > 0 ? FTable.positionOfId(AItem->DsId()) : -1;
+        if (pos < 0)
+            AppendIdentity(AItem);
+    }
+    AppendItemFields(AItem);
+    FValues.emplace_back(FParent, AParentId);
+    FValues.emplace_back(FChildCount, AItem->Count());
+    return int(FTable.rowId(WriteRow(pos)));
 }
 
 TZemra_BaseItem *AddToDB(TZemra_BaseItem *AItem)

@@ -11,12 +11,15 @@ namespace zemra::viewer {
 
 bool RowTable::setFilter(const QString &text)
 {
-    auto f = RowFilter::parse(text);
-    if (!f)
-        return false;
-    FFilterText = text;
-    FFilter = std::move(f);
-    FVisibleVersion = ~quint64(0);
+    // The same filter again keeps the visible rows.
+    if (!FFilter || text != FFilterText) {
+        auto f = RowFilter::parse(text);
+        if (!f)
+            return false;
+        FFilterText = text;
+        FFilter = std::move(f);
+        FVisibleVersion = ~quint64(0);
+    }
     if (FFiltered)
         notifyReset();
     return true;
@@ -82,8 +85,7 @@ bool RowTable::rowPasses(int pos) const
     if (FFiltered && FFilter) {
         // The level filters compare an integer field with a number.
         const RowFilter::Operand &l = FFilter->Left, &r = FFilter->Right;
-        if (l.IsField && !r.IsField && l.Field >= 0 && FStore->Cols[l.Field].Kind != FieldKind::Text
-            && r.Literal.typeId() == QMetaType::LongLong) {
+        if (FFilter->comparesFieldWithNumber() && FStore->Cols[l.Field].Kind != FieldKind::Text) {
             if (isNull(pos, l.Field) || intValue(pos, l.Field) != r.Literal.toLongLong())
                 return false;
             if (!FMaster)
@@ -118,9 +120,21 @@ const std::vector<int> &RowTable::visibleRows() const
     resolveFields();
     const bool all = !(FFiltered && FFilter) && !FMaster;
     FVisible.reserve(all ? FStore->Rows : 0);
-    for (int p = 0; p < FStore->Rows; ++p)
-        if (all || rowPasses(p))
-            FVisible.push_back(p);
+    const int levelField = FFiltered && FFilter && !FMaster && FFilter->comparesFieldWithNumber()
+        ? FFilter->Left.Field
+        : -1;
+    const RowStore::Column *level = levelField >= 0 ? &FStore->Cols[levelField] : nullptr;
+    if (level && level->Kind != FieldKind::Text && level->Materialized) {
+        // The level filters: one pass over the integer column.
+        const qint64 want = FFilter->Right.Literal.toLongLong();
+        for (int p = 0; p < FStore->Rows; ++p)
+            if (!level->Nulls[p] && level->Ints[p] == want)
+                FVisible.push_back(p);
+    } else {
+        for (int p = 0; p < FStore->Rows; ++p)
+            if (all || rowPasses(p))
+                FVisible.push_back(p);
+    }
     const int sortField = FIndexFieldName.isEmpty() ? -1 : fieldIndex(FIndexFieldName);
     if (sortField >= 0)
         std::stable_sort(FVisible.begin(), FVisible.end(), [&](int a, int b) {
@@ -299,7 +313,7 @@ bool RowTable::post()
 {
     if (FState == State::Browse || FState == State::Inactive)
         return FState == State::Browse;
-    std::vector<int> changed;
+    RowStore::ChangedFields changed;
     int pos = FCurrent;
     bool ok = true;
     if (FState == State::Insert) {
@@ -331,15 +345,8 @@ void RowTable::cancel()
 
 bool RowTable::setFieldValue(int fieldIndex, const QVariant &value)
 {
-    if ((FState != State::Edit && FState != State::Insert) || fieldIndex < 0 || fieldIndex >= fieldCount()
-        || fieldIndex == FStore->idField())
+    if ((FState != State::Edit && FState != State::Insert) || !FStore->accepts(fieldIndex, value))
         return false;
-    if (FStore->Cols[fieldIndex].Kind != FieldKind::Text) {
-        qint64 v;
-        bool n;
-        if (!RowStore::toInt(value, v, n))
-            return false;
-    }
     for (auto &p : FBuffer)
         if (p.first == fieldIndex) {
             p.second = value;

@@ -21,6 +21,12 @@ struct RowFilter
     };
     Operand Left, Right;
 
+    // "Field = integer", once the field is resolved.
+    bool comparesFieldWithNumber() const
+    {
+        return Left.IsField && !Right.IsField && Left.Field >= 0 && Right.Literal.typeId() == QMetaType::LongLong;
+    }
+
     // Null for any text not of that form.
     static std::shared_ptr<RowFilter> parse(const QString &text);
     static bool parseOperand(const QString &s, Operand &o);

@@ -8,10 +8,10 @@
 
 namespace zemra::viewer {
 
-// Open addressing over one flat array of 8-byte slots, so that a lookup
-// among hundreds of thousands of rows touches one cache line or two and an
-// insert allocates nothing but an occasional doubling. Slots keep the hash
-// folded to 32 bits; callers confirm every candidate by its key anyway.
+// One slot per distinct hash in a flat open-addressing array; the rows of
+// a hash form a chain in position order (through one next-position per
+// row), so that many rows of one key cost a look-up no more than one row,
+// and appending a row to the end of its chain costs no search.
 class RowKeyIndex
 {
 public:
@@ -19,34 +19,41 @@ public:
     void insert(size_t hash, int pos);
     void remove(size_t hash, int pos);
 
-    // Calls fn(pos) for every position stored under the hash (and perhaps
-    // a few whose hash folds alike).
-    template <class Fn>
-    void forEach(size_t hash, Fn fn) const
+    // The lowest position stored under the hash for which match(pos) holds;
+    // -1 when none.
+    template <class Match>
+    int first(size_t hash, Match match) const
     {
-        if (FSlots.empty())
-            return;
-        const quint32 h = Fold(hash);
-        for (size_t i = h & FMask; FSlots[i].Pos != Empty; i = (i + 1) & FMask)
-            if (FSlots[i].Pos >= 0 && FSlots[i].Hash == h)
-                fn(FSlots[i].Pos);
+        const Slot *s = find(hash);
+        for (qint32 p = s ? s->Head : None; p >= 0; p = FNext[size_t(p)])
+            if (match(int(p)))
+                return int(p);
+        return -1;
     }
 
 private:
+    static constexpr qint32 None = -1;
+    // A slot's head: a position when it is live, else one of these.
     static constexpr qint32 Empty = -1;
     static constexpr qint32 Removed = -2;
     struct Slot
     {
-        quint32 Hash = 0;
-        qint32 Pos = Empty;
+        quint64 Hash = 0;
+        qint32 Head = Empty;
+        qint32 Tail = None;
+        bool live() const { return Head >= 0; }
     };
-    static quint32 Fold(size_t hash) { return quint32(quint64(hash) ^ (quint64(hash) >> 32)); }
-    void put(quint32 h, int pos);
+    const Slot *find(size_t hash) const;
+    Slot *find(size_t hash) { return const_cast<Slot *>(static_cast<const RowKeyIndex *>(this)->find(hash)); }
+    // The live slot of the hash, or a fresh one for it.
+    Slot &place(quint64 hash);
     void grow();
 
     std::vector<Slot> FSlots;
     size_t FMask = 0;
     size_t FUsed = 0; // live and removed slots
+    // The next position in its chain, per row position.
+    std::vector<qint32> FNext;
 };
 
 } // namespace zemra::viewer

@@ -150,7 +150,11 @@ bool RowStore::writeRaw(int pos, int f, const QVariant &v)
     Column &c = Cols[f];
     if (c.Kind == FieldKind::Text) {
         materialize(f);
-        c.Texts[pos] = (!v.isValid() || v.isNull()) ? QString() : pooled(c, v.toString());
+        // A text is taken as it stands, without a copy out of the variant.
+        if (v.typeId() == QMetaType::QString)
+            c.Texts[pos] = pooled(c, *static_cast<const QString *>(v.constData()));
+        else
+            c.Texts[pos] = (!v.isValid() || v.isNull()) ? QString() : pooled(c, v.toString());
         return true;
     }
     qint64 iv = 0;
@@ -165,8 +169,18 @@ bool RowStore::writeRaw(int pos, int f, const QVariant &v)
 
 // --- Rows --------------------------------------------------------------------
 
-bool RowStore::write(int pos, const std::vector<std::pair<int, QVariant>> &values, std::vector<int> *changed,
-                     bool fresh)
+bool RowStore::accepts(int f, const QVariant &v) const
+{
+    if (f < 0 || f >= int(Fields.size()) || f == idField())
+        return false;
+    if (Cols[f].Kind == FieldKind::Text)
+        return true;
+    qint64 iv;
+    bool n;
+    return toInt(v, iv, n);
+}
+
+bool RowStore::write(int pos, const RowTable::RowValues &values, ChangedFields *changed, bool fresh)
 {
     bool touchesKey = false, touchesParent = false;
     for (const auto &[f, v] : values) {
@@ -181,7 +195,7 @@ bool RowStore::write(int pos, const std::vector<std::pair<int, QVariant>> &value
         removeChild(pos);
     bool ok = true;
     for (const auto &[f, v] : values) {
-        if (f == idField() || !writeRaw(pos, f, v)) {
+        if (f < 0 || f >= int(Fields.size()) || f == idField() || !writeRaw(pos, f, v)) {
             ok = false;
             continue;
         }

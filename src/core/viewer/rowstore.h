@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <array>
 
@@ -85,12 +86,15 @@ public:
     bool writeRaw(int pos, int f, const QVariant &v);
 
     // --- Rows
+    // Whether a value may be written to field f: not the AutoInc field, and
+    // a number (or null) for an integer field.
+    bool accepts(int f, const QVariant &v) const;
     // Applies several writes to one row, keeping the indexes; false when
-    // one value did not fit (the others are written). Changed fields are
-    // appended to `changed` when given.
+    // one value was not accepted (the others are written). Changed fields
+    // are appended to `changed` when given.
     // A new row (`fresh`) is not in the indexes yet; the caller adds it.
-    bool write(int pos, const std::vector<std::pair<int, QVariant>> &values, std::vector<int> *changed,
-               bool fresh = false);
+    using ChangedFields = QVarLengthArray<int, 16>;
+    bool write(int pos, const RowTable::RowValues &values, ChangedFields *changed, bool fresh = false);
     // A row holding the defaults and the next Id; not in the indexes yet.
     int append();
     void empty();

@@ -238,6 +238,16 @@ QString RowTable::textValue(int pos, int fieldIndex) const
     return FStore->get(pos, fieldIndex).toString();
 }
 
+QStringView RowTable::textView(int pos, int fieldIndex) const
+{
+    if (pos < 0 || pos >= FStore->Rows || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return {};
+    const RowStore::Column &c = FStore->Cols[fieldIndex];
+    if (c.Kind != FieldKind::Text)
+        return {};
+    return c.Materialized ? QStringView(c.Texts[pos]) : QStringView(c.DefText);
+}
+
 qint64 RowTable::rowId(int pos) const
 {
     const int idf = FStore->idField();
@@ -253,8 +263,15 @@ bool RowTable::setValue(int pos, int fieldIndex, const QVariant &value)
 {
     if (pos < 0 || pos >= FStore->Rows || fieldIndex < 0 || fieldIndex >= fieldCount())
         return false;
-    std::vector<int> changed;
-    const bool ok = FStore->write(pos, {{fieldIndex, value}}, &changed);
+    return setValues(pos, {{fieldIndex, value}});
+}
+
+bool RowTable::setValues(int pos, const RowValues &values)
+{
+    if (pos < 0 || pos >= FStore->Rows)
+        return false;
+    RowStore::ChangedFields changed;
+    const bool ok = FStore->write(pos, values, &changed);
     for (int f : changed)
         FStore->forCursors([pos, f](RowTable *t) { t->notifyChanged(pos, f); });
     return ok;
@@ -262,7 +279,13 @@ bool RowTable::setValue(int pos, int fieldIndex, const QVariant &value)
 
 int RowTable::appendRow()
 {
+    return appendRow(RowValues());
+}
+
+int RowTable::appendRow(const RowValues &values)
+{
     const int pos = FStore->append();
+    FStore->write(pos, values, nullptr, true);
     FStore->addChild(pos);
     FStore->addKey(pos);
     FStore->forCursors([pos](RowTable *t) { t->notifyAppended(pos); });
@@ -311,12 +334,7 @@ int RowTable::lookupByKey(size_t hash, const KeyMatchFn &match) const
     const RowStore &s = *FStore;
     if (!s.Key)
         return -1;
-    int best = -1;
-    s.KeyIndex.forEach(hash, [&](int pos) {
-        if ((best < 0 || pos < best) && match(pos))
-            best = pos;
-    });
-    return best;
+    return s.KeyIndex.first(hash, match);
 }
 
 quint64 RowTable::structureVersion() const

@@ -61,6 +61,8 @@ public:
     using KeyHashFn = std::function<size_t(const RowTable &table, int pos)>;
     // Whether the row at pos has the key looked for.
     using KeyMatchFn = std::function<bool(int pos)>;
+    // Values of one row by field index, applied in this order.
+    using RowValues = std::vector<std::pair<int, QVariant>>;
 
     explicit RowTable(const QString &name = QString(), QObject *parent = nullptr);
     ~RowTable() override;
@@ -105,6 +107,8 @@ public:
     bool isNull(int pos, int fieldIndex) const;
     qint64 intValue(int pos, int fieldIndex, qint64 ifNull = 0) const;
     QString textValue(int pos, int fieldIndex) const;
+    // The text without a copy; valid until the next write to the table.
+    QStringView textView(int pos, int fieldIndex) const;
     qint64 rowId(int pos) const;
     // The position of the row with that Id, -1 when none.
     int positionOfId(qint64 id) const;
@@ -114,6 +118,13 @@ public:
     bool setValue(int pos, int fieldIndex, const QVariant &value);
     // Appends a row holding the defaults and the next Id; its position.
     int appendRow();
+    // Several values of one row at once, as an edit of it posted: the
+    // cursor does not move, listeners hear of every field written. Values
+    // that setFieldValue() refuses are left out (false then).
+    bool setValues(int pos, const RowValues &values);
+    // A new row holding the defaults, the next Id and the values, as an
+    // insert posted (values refused as above); its position.
+    int appendRow(const RowValues &values);
     // Removes every row. Ids keep counting, so a stale id never names a new row.
     void emptyTable();
     // Grows whenever rows or fields are added or removed (not when values

@@ -396,10 +396,9 @@ void TZemra_ViewerInfo::ResetRowIds()
     }
 }
 
-bool TZemra_ViewerInfo::WalkBase(TZemra_BaseItem *AItem, int AParentId)
+bool TZemra_ViewerInfo::WalkBase(ItemRowWriter &AWriter, TZemra_BaseItem *AItem, int AParentId)
 {
     TZemra_Database *base = FDatabases.Database(0);
-    RowTable *t0 = DataSets(0);
     if (AItem->Parent() == base) {
         if (DoBetweenProcess(QStringLiteral("Loading ") + base->Name(), AItem, {AItem->Name()})) {
             LogTruncated(base);
@@ -410,15 +409,9 @@ bool TZemra_ViewerInfo::WalkBase(TZemra_BaseItem *AItem, int AParentId)
     FIndex.Add(AItem, *this);
     int rowId = AParentId;
     if (AItem != base) {
-        if (!SetTo(AItem, t0))
+        rowId = AWriter.AddBase(AItem, AParentId);
+        if (rowId == 0)
             return true;
-        t0->setFieldValue(ParentFieldName, AParentId);
-        t0->setFieldValue(RowChildCountFieldName, AItem->Count());
-        if (!t0->post()) {
-            t0->cancel();
-            return true;
-        }
-        rowId = int(t0->currentId());
         if (AItem->InfoIndex() >= 0)
             FIndex.Items(AItem->InfoIndex()).SetDsId(rowId);
         else
@@ -426,7 +419,7 @@ bool TZemra_ViewerInfo::WalkBase(TZemra_BaseItem *AItem, int AParentId)
     }
     for (int i = 0; i < AItem->Count(); ++i)
         if (TZemra_BaseItem *child = AItem->Items(i))
-            if (!WalkBase(child, rowId))
+            if (!WalkBase(AWriter, child, rowId))
                 return false;
     return true;
 }
@@ -448,7 +441,8 @@ bool TZemra_ViewerInfo::ReLoadBaseDatabase()
     t0->close();
     t0->open();
     t0->setFiltered(false);
-    const bool done = WalkBase(base, 0) && !FProcess_Terminated;
+    ItemRowWriter writer(*this, *base, *t0);
+    const bool done = WalkBase(writer, base, 0) && !FProcess_Terminated;
     if (done)
         DoBetweenProcess(QStringLiteral("Loading ") + base->Name(), base, {});
     // Also after a stop: controls left disabled would keep the grid dead
@@ -464,7 +458,7 @@ bool TZemra_ViewerInfo::ReLoadBaseDatabase()
     return true;
 }
 
-bool TZemra_ViewerInfo::WalkCurrent(TZemra_BaseItem *AItem, bool AWithStop)
+bool TZemra_ViewerInfo::WalkCurrent(ItemRowWriter &AWriter, TZemra_BaseItem *AItem, bool AWithStop)
 {
     TZemra_Database *db = DatabaseOf(AItem);
     if (AItem != db) {
@@ -487,11 +481,11 @@ bool TZemra_ViewerInfo::WalkCurrent(TZemra_BaseItem *AItem, bool AWithStop)
     std::optional<TZemra_EqualityCache> answers;
     if (db && AItem->Parent() == db)
         answers.emplace();
-    if (AItem != db && AddItemTo(DataSets(0), AItem) < 1)
+    if (AItem != db && AWriter.Add(AItem) < 1)
         return true;
     for (int i = 0; i < AItem->Count(); ++i)
         if (TZemra_BaseItem *child = AItem->Items(i))
-            if (!WalkCurrent(child, AWithStop))
+            if (!WalkCurrent(AWriter, child, AWithStop))
                 return false;
     return true;
 }
@@ -537,7 +531,8 @@ bool TZemra_ViewerInfo::LoadDatabase(TZemra_Database *ADatabase)
     if (!t0->isActive())
         t0->open();
     t0->setFiltered(false);
-    const bool done = WalkCurrent(ADatabase, true) && !FProcess_Terminated;
+    ItemRowWriter writer(*this, *ADatabase, *t0);
+    const bool done = WalkCurrent(writer, ADatabase, true) && !FProcess_Terminated;
     if (done) {
         DoBetweenProcess(QStringLiteral("Loading ") + ADatabase->Name(), ADatabase, {});
         MarkDeleted(ADatabase);
@@ -563,6 +558,9 @@ bool TZemra_ViewerInfo::LoadItemsToDatabase(TZemra_Database *ADatabase, const TZ
         t0->open();
     t0->setFiltered(false);
     bool all = true;
+    std::optional<ItemRowWriter> writer;
+    if (TZemra_ViewerInfo *viewer = ADatabase ? ADatabase->ViewerInfo() : nullptr)
+        writer.emplace(*viewer, *ADatabase, *t0);
     for (TZemra_BaseItem *item : AItemArray) {
         TZemra_EqualityCache answers;
         if (!item || DatabaseOf(item) != ADatabase) {
@@ -573,13 +571,13 @@ bool TZemra_ViewerInfo::LoadItemsToDatabase(TZemra_Database *ADatabase, const TZ
             DoBetweenProcess(QString(), item, {item->Name()});
             ++FProcessedCount;
         }
-        if (AddItemTo(t0, item) < 1) {
+        if (!writer || writer->Add(item) < 1) {
             all = false;
             continue;
         }
         for (int i = 0; i < item->Count(); ++i)
             if (TZemra_BaseItem *child = item->Items(i))
-                WalkCurrent(child, false);
+                WalkCurrent(*writer, child, false);
     }
     SetTableFilter(0, false);
     t0->setFiltered(true);

@@ -21,6 +21,8 @@ class TZemra_Database;
 
 namespace zemra::viewer {
 
+class ItemRowWriter;
+
 // The loaded databases in viewer order; owns them.
 class TViewerInfo_Databases
 {
@@ -156,8 +158,8 @@ private:
     friend class TViewerInfoIndex;
     bool DoBetweenProcess(const QString &ATitle, model::TZemra_BaseItem *ASender, const QStringList &ANames);
     void LogTruncated(model::TZemra_Database *ADatabase);
-    bool WalkBase(model::TZemra_BaseItem *AItem, int AParentId);
-    bool WalkCurrent(model::TZemra_BaseItem *AItem, bool AWithStop);
+    bool WalkBase(ItemRowWriter &AWriter, model::TZemra_BaseItem *AItem, int AParentId);
+    bool WalkCurrent(ItemRowWriter &AWriter, model::TZemra_BaseItem *AItem, bool AWithStop);
     void MarkDeleted(model::TZemra_Database *ADatabase);
     void ResetRowIds();
     void SetUpTable0();
