@@ -59,6 +59,54 @@ void removePlaceholders(TZemra_BaseItem &AItem)
     }
 }
 
+// Takes the current databases out of the viewer, in their order.
+std::vector<std::unique_ptr<TZemra_Database>> takeCurrents(viewer::TZemra_ViewerInfo &AViewer)
+{
+    std::vector<std::unique_ptr<TZemra_Database>> r;
+    while (AViewer.Databases().Count() > 1)
+        r.insert(r.begin(), AViewer.RemoveDatabase(AViewer.Databases().Count() - 1));
+    return r;
+}
+
+// Loads the base again and the current databases after it. A restore is no
+// load: it runs to its end whatever was asked before. With AResolve, the
+// currents' auxiliary lists are resolved anew (their entries pointed into a
+// base tree that went).
+void reloadRows(viewer::TZemra_ViewerInfo &AViewer, std::vector<std::unique_ptr<TZemra_Database>> &ACurrents,
+                bool AResolve)
+{
+    for (auto &d : ACurrents)
+        removePlaceholders(*d);
+    auto saved = AViewer.On_BetweenProcess;
+    AViewer.On_BetweenProcess = nullptr;
+    AViewer.ReLoadBaseDatabase();
+    for (auto &d : ACurrents) {
+        TZemra_Database *db = d.get();
+        if (AViewer.AddDatabase(std::move(d)) < 0)
+            continue;
+        if (AResolve) {
+            try {
+                catalog::InitialFinals(db->AuxiliaryInfoList());
+            } catch (const std::exception &) {
+            }
+        }
+        AViewer.LoadDatabase(db);
+    }
+    AViewer.On_BetweenProcess = saved;
+}
+
+// The read's progress: a stop ends the read where it is, and the load takes
+// the database out again.
+TZemra_FetchMembers_BetweenProcessEvent stoppableProgress(TZemra_Main &AMain)
+{
+    return [&AMain](const QString &t, TZemra_BaseItem *s, const TZemra_ItemClass *c, const QString &o,
+                    const QStringList &n, int k) {
+        if (AMain.BetweenProcess(t, s, c, o, n, k))
+            throw EZemra_Error(QStringLiteral("Process truncated by user!"));
+        return false;
+    };
+}
+
 } // namespace
 
 QString TDB_Info::NoRoomMessage()
@@ -96,23 +144,10 @@ void TDB_Info::RebuildRows()
         }
         return;
     }
-    std::vector<std::unique_ptr<TZemra_Database>> currents;
-    while (v.Databases().Count() > 1)
-        currents.insert(currents.begin(), v.RemoveDatabase(v.Databases().Count() - 1));
+    std::vector<std::unique_ptr<TZemra_Database>> currents = takeCurrents(v);
     removePlaceholders(*v.Databases().Database(0));
-    for (auto &d : currents)
-        removePlaceholders(*d);
-    // A restore is no load: it runs to its end whatever was asked before.
     FMain.ResetGauge(QStringLiteral("Restoring the grid"), int(currents.size()) + 1);
-    auto saved = v.On_BetweenProcess;
-    v.On_BetweenProcess = nullptr;
-    v.ReLoadBaseDatabase();
-    for (auto &d : currents) {
-        TZemra_Database *db = d.get();
-        if (v.AddDatabase(std::move(d)) >= 0)
-            v.LoadDatabase(db);
-    }
-    v.On_BetweenProcess = saved;
+    reloadRows(v, currents, false);
 }
 
 int TDB_Info::EndUpdate(std::unique_ptr<TZemra_Database> ADatabase)
@@ -200,13 +235,7 @@ bool TDB_Info::Load(const catalog::TZemra_Source &ASource)
                                             : QStringLiteral("Loading snapshot ") + ASource.Text,
                          total);
     };
-    options.Progress = [this](const QString &t, TZemra_BaseItem *s, const TZemra_ItemClass *c, const QString &o,
-                              const QStringList &n, int k) {
-        // A stop ends the read where it is; the load takes the database out again.
-        if (FMain.BetweenProcess(t, s, c, o, n, k))
-            throw EZemra_Error(QStringLiteral("Process truncated by user!"));
-        return false;
-    };
+    options.Progress = stoppableProgress(FMain);
     // The rows stay out of sight until the new database's rows are in.
     grid->suspend();
     QString error;
@@ -245,12 +274,7 @@ bool TDB_Info::ReloadBase()
     options.OnStage = [this, old](catalog::TZemra_LoadStage, TZemra_Database &, int total) {
         FMain.ResetGauge(QStringLiteral("Loading ") + old->Name(), total);
     };
-    options.Progress = [this](const QString &t, TZemra_BaseItem *s, const TZemra_ItemClass *c, const QString &o,
-                              const QStringList &n, int k) {
-        if (FMain.BetweenProcess(t, s, c, o, n, k))
-            throw EZemra_Error(QStringLiteral("Process truncated by user!"));
-        return false;
-    };
+    options.Progress = stoppableProgress(FMain);
     QString error;
     std::unique_ptr<TZemra_Database> fresh = catalog::LoadSource(catalog::TZemra_Source{true, connection}, options, error);
     if (!fresh) {
@@ -260,31 +284,13 @@ bool TDB_Info::ReloadBase()
     }
     TZemra_ObjectGrid *grid = FMain.Grid;
     grid->suspend();
-    std::vector<std::unique_ptr<TZemra_Database>> currents;
-    while (v.Databases().Count() > 1)
-        currents.insert(currents.begin(), v.RemoveDatabase(v.Databases().Count() - 1));
+    std::vector<std::unique_ptr<TZemra_Database>> currents = takeCurrents(v);
     std::unique_ptr<TZemra_Database> gone = v.RemoveDatabase(0);
     if (FMain.m_pinned == gone.get())
         FMain.m_pinned = nullptr;
     TZemra_Database *base = fresh.get();
     v.AddDatabase(std::move(fresh));
-    for (auto &d : currents)
-        removePlaceholders(*d);
-    auto saved = v.On_BetweenProcess;
-    v.On_BetweenProcess = nullptr;
-    v.ReLoadBaseDatabase();
-    for (auto &d : currents) {
-        TZemra_Database *db = d.get();
-        if (v.AddDatabase(std::move(d)) < 0)
-            continue;
-        // Their entries pointed into the tree that goes now.
-        try {
-            catalog::InitialFinals(db->AuxiliaryInfoList());
-        } catch (const std::exception &) {
-        }
-        v.LoadDatabase(db);
-    }
-    v.On_BetweenProcess = saved;
+    reloadRows(v, currents, true);
     gone.reset();
     grid->restore();
     grid->collapseAll();

@@ -1,5 +1,7 @@
 #include "ui/windowsettings.h"
 
+#include "connections/connectionstore.h"
+
 #include <QSettings>
 
 namespace zemra::ui {
@@ -19,11 +21,7 @@ const QString kOldGeometry = QStringLiteral("MainWindow/Geometry");
 
 } // namespace
 
-TZemra_WindowSettings::TZemra_WindowSettings()
-    : FSettings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zemra"),
-                                            QStringLiteral("zemra")))
-{
-}
+TZemra_WindowSettings::TZemra_WindowSettings() : FSettings(connections::OpenProgramSettings()) {}
 
 TZemra_WindowSettings::TZemra_WindowSettings(const QString &iniFileName)
     : FSettings(std::make_unique<QSettings>(iniFileName, QSettings::IniFormat))

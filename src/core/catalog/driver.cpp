@@ -111,23 +111,6 @@ private:
     TZemra_SQLServer &FDatabase;
 };
 
-// Restores the item's schema when a batch ends, however it ends.
-class TSchemaGuard
-{
-public:
-    TSchemaGuard(TZemra_BaseItem &AItem, const QString &ASchema) : FItem(AItem), FSaved(AItem.Schema())
-    {
-        FItem.SetSchema(ASchema);
-    }
-    ~TSchemaGuard() { FItem.SetSchema(FSaved); }
-    TSchemaGuard(const TSchemaGuard &) = delete;
-    TSchemaGuard &operator=(const TSchemaGuard &) = delete;
-
-private:
-    TZemra_BaseItem &FItem;
-    QString FSaved;
-};
-
 // Runs a reader's read of AWhat. A field its rows lack is no server error:
 // it is reported as the answer of that query, with the field named.
 template <class F>

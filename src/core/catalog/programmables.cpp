@@ -132,20 +132,6 @@ TZemra_ItemList FetchTriggers(const QStringList &N, TZemra_BaseItem *P)
     return FetchTexts<TZemra_Trigger>(Kind::Trigger, N, P);
 }
 
-int CountViews(const QStringList &N, TZemra_BaseItem *P, const QString &S) { return Count_FetchAll(ViewReader, N, P, S); }
-int CountProcedures(const QStringList &N, TZemra_BaseItem *P, const QString &S)
-{
-    return Count_FetchAll(ProcedureReader, N, P, S);
-}
-int CountFunctions(const QStringList &N, TZemra_BaseItem *P, const QString &S)
-{
-    return Count_FetchAll(FunctionReader, N, P, S);
-}
-int CountTriggers(const QStringList &N, TZemra_BaseItem *P, const QString &S)
-{
-    return Count_FetchAll(TriggerReader, N, P, S);
-}
-
 } // namespace
 
 QString JoinObjectPieces(db::DataSet &ADs, const QString &ANameField, const QString &AOwnerField,
@@ -213,11 +199,12 @@ QString FunctionsSQL(const QStringList &AItemNames, const QString &ASchema)
     return r;
 }
 
-const TZemra_ClassReader ViewReader{&TZemra_View::StaticClass, &FetchViews, &ViewsSQL, &CountViews};
+const TZemra_ClassReader ViewReader{&TZemra_View::StaticClass, &FetchViews, &ViewsSQL, &CountOf<ViewReader>};
 const TZemra_ClassReader ProcedureReader{&TZemra_Procedure::StaticClass, &FetchProcedures, &ProceduresSQL,
-                                         &CountProcedures};
+                                         &CountOf<ProcedureReader>};
 const TZemra_ClassReader FunctionReader{&TZemra_Function::StaticClass, &FetchFunctions, &FunctionsSQL,
-                                        &CountFunctions};
-const TZemra_ClassReader TriggerReader{&TZemra_Trigger::StaticClass, &FetchTriggers, &TriggersSQL, &CountTriggers};
+                                        &CountOf<FunctionReader>};
+const TZemra_ClassReader TriggerReader{&TZemra_Trigger::StaticClass, &FetchTriggers, &TriggersSQL,
+                                       &CountOf<TriggerReader>};
 
 } // namespace zemra::catalog

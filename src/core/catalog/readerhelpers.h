@@ -1,6 +1,6 @@
 // Helpers shared by the catalog readers: running a catalog query on an
 // item's database, the row filter by name, joining texts stored in pieces,
-// and counting the rows of a query.
+// counting the rows of a query, and reading under another schema.
 #pragma once
 
 #include "catalog/reader.h"
@@ -17,6 +17,25 @@ class TZemra_Database;
 }
 
 namespace zemra::catalog {
+
+// Gives the item another schema for a read (the readers take the schema of
+// what they read from the database item) and restores the old one when the
+// read ends, however it ends.
+class TSchemaGuard
+{
+public:
+    TSchemaGuard(TZemra_BaseItem &AItem, const QString &ASchema) : FItem(AItem), FSaved(AItem.Schema())
+    {
+        FItem.SetSchema(ASchema);
+    }
+    ~TSchemaGuard() { FItem.SetSchema(FSaved); }
+    TSchemaGuard(const TSchemaGuard &) = delete;
+    TSchemaGuard &operator=(const TSchemaGuard &) = delete;
+
+private:
+    TZemra_BaseItem &FItem;
+    QString FSaved;
+};
 
 // The database of AItem; raises EZemra_Error when it has none.
 model::TZemra_Database &DatabaseOf(const TZemra_BaseItem *AItem);
@@ -68,6 +87,12 @@ void RequireFields(const db::DataSet &ADs, const QStringList &AFields, const QSt
 // database; 0 for a reader without a query.
 int Count_FetchAll(const TZemra_ClassReader &AReader, const QStringList &AItemNames,
                    TZemra_BaseItem *AParent, const QString &ASchema);
+// The base counting as a reader's own Count_FetchAll: &CountOf<AReader>.
+template <const TZemra_ClassReader &AReader>
+int CountOf(const QStringList &AItemNames, TZemra_BaseItem *AParent, const QString &ASchema)
+{
+    return Count_FetchAll(AReader, AItemNames, AParent, ASchema);
+}
 // The same around the table form of the query.
 int Count_FetchAllOfTable(const TZemra_ClassReader &AReader, const QString &ATableName,
                           const QStringList &AItemNames, TZemra_BaseItem *AParent, const QString &ASchema);

@@ -107,21 +107,6 @@ TZemra_ItemList FetchTypes(const QStringList &AItemNames, TZemra_BaseItem *APare
     return r;
 }
 
-int CountDefaults(const QStringList &AItemNames, TZemra_BaseItem *AParent, const QString &ASchema)
-{
-    return Count_FetchAll(DefaultReader, AItemNames, AParent, ASchema);
-}
-
-int CountRules(const QStringList &AItemNames, TZemra_BaseItem *AParent, const QString &ASchema)
-{
-    return Count_FetchAll(RuleReader, AItemNames, AParent, ASchema);
-}
-
-int CountTypes(const QStringList &AItemNames, TZemra_BaseItem *AParent, const QString &ASchema)
-{
-    return Count_FetchAll(UserDefinedDataTypeReader, AItemNames, AParent, ASchema);
-}
-
 } // namespace
 
 QString DefaultsSQL(const QStringList &AItemNames, const QString &ASchema)
@@ -158,9 +143,10 @@ QString UserDefinedDataTypesSQL(const QStringList &AItemNames, const QString &AS
     return r;
 }
 
-const TZemra_ClassReader DefaultReader{&TZemra_Default::StaticClass, &FetchDefaults, &DefaultsSQL, &CountDefaults};
-const TZemra_ClassReader RuleReader{&TZemra_Rule::StaticClass, &FetchRules, &RulesSQL, &CountRules};
+const TZemra_ClassReader DefaultReader{&TZemra_Default::StaticClass, &FetchDefaults, &DefaultsSQL,
+                                       &CountOf<DefaultReader>};
+const TZemra_ClassReader RuleReader{&TZemra_Rule::StaticClass, &FetchRules, &RulesSQL, &CountOf<RuleReader>};
 const TZemra_ClassReader UserDefinedDataTypeReader{&TZemra_UserDefinedDataType::StaticClass, &FetchTypes,
-                                                   &UserDefinedDataTypesSQL, &CountTypes};
+                                                   &UserDefinedDataTypesSQL, &CountOf<UserDefinedDataTypeReader>};
 
 } // namespace zemra::catalog

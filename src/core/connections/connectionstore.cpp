@@ -31,11 +31,13 @@ bool ConnectionEntry::Matches(const QString &server, const QString &provider, co
            && Database.compare(database.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-ConnectionStore::ConnectionStore()
-    : FSettings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zemra"),
-                                            QStringLiteral("zemra")))
+std::unique_ptr<QSettings> OpenProgramSettings()
 {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zemra"),
+                                       QStringLiteral("zemra"));
 }
+
+ConnectionStore::ConnectionStore() : FSettings(OpenProgramSettings()) {}
 
 ConnectionStore::ConnectionStore(const QString &iniFileName)
     : FSettings(std::make_unique<QSettings>(iniFileName, QSettings::IniFormat))

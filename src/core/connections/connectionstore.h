@@ -36,10 +36,14 @@ struct ConnectionEntry
     bool Matches(const QString &server, const QString &provider, const QString &database) const;
 };
 
+// The program's own settings file: QSettings(IniFormat, UserScope, "Zemra",
+// "zemra"); connections, window state and recent files all live in it.
+std::unique_ptr<QSettings> OpenProgramSettings();
+
 class ConnectionStore
 {
 public:
-    // The program's own file: QSettings(IniFormat, UserScope, "Zemra", "zemra").
+    // The program's own file (OpenProgramSettings).
     ConnectionStore();
     // A given INI file.
     explicit ConnectionStore(const QString &iniFileName);

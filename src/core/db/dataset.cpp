@@ -217,4 +217,15 @@ void DataSet::Sort(const QString &fieldList)
     FRecNo = 0;
 }
 
+QVariantList DataSet::FirstRowValues(const QStringList &names)
+{
+    First();
+    QVariantList r;
+    for (const QString &name : names) {
+        const int f = FindField(name);
+        r << (f >= 0 && !Eof() ? Value(f) : QVariant());
+    }
+    return r;
+}
+
 } // namespace zemra::db

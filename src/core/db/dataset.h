@@ -56,6 +56,9 @@ public:
     bool AsBoolean(const QString &name) const;
 
     QVariant ValueAt(int row, int field) const;
+    // The named fields of the first row in the order asked: null for a field
+    // the set lacks, all null without a row. The cursor goes to the first row.
+    QVariantList FirstRowValues(const QStringList &names);
     const QList<QVariantList> &Rows() const { return FRows; }
 
     // Stable sort on fields separated by "," or ";", each optionally followed

@@ -28,15 +28,7 @@ std::unique_ptr<DataSet> SqlRunner::Query(const SqlCommand &command)
 QVariantList SqlRunner::FirstRow(const QStringList &fieldNames, const SqlCommand &command)
 {
     const std::unique_ptr<DataSet> ds = Query(command);
-    if (!ds)
-        return {};
-    ds->First();
-    QVariantList r;
-    for (const QString &name : fieldNames) {
-        const int f = ds->FindField(name);
-        r << (f >= 0 && !ds->Eof() ? ds->Value(f) : QVariant());
-    }
-    return r;
+    return ds ? ds->FirstRowValues(fieldNames) : QVariantList();
 }
 
 ExecResult SqlRunner::Execute(const SqlCommand &command)

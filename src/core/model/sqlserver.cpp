@@ -48,15 +48,7 @@ QVariantList TZemra_Database::GetSQLResult(const QStringList &AFieldNames, const
                                            const QVariantList &Parameters)
 {
     const std::unique_ptr<db::DataSet> ds = GetSQLResult(SQL, Parameters);
-    if (!ds)
-        return {};
-    ds->First();
-    QVariantList r;
-    for (const QString &name : AFieldNames) {
-        const int f = ds->FindField(name);
-        r << (f >= 0 && !ds->Eof() ? ds->Value(f) : QVariant());
-    }
-    return r;
+    return ds ? ds->FirstRowValues(AFieldNames) : QVariantList();
 }
 
 bool TZemra_Database::DoSQL(const QString &SQL) { return false; }

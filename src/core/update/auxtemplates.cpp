@@ -3,6 +3,7 @@
 
 #include "catalog/auxiliary.h"
 #include "catalog/reader.h"
+#include "catalog/readerhelpers.h"
 #include "db/dberror.h"
 #include "db/sqltext.h"
 #include "model/auxiliaryinfo.h"
@@ -152,23 +153,6 @@ QString appendLine(const QString &AExpression)
     return QStringLiteral(" Select @SQL = @SQL+ ") + AExpression + QStringLiteral("+@Cr") + CRLF;
 }
 
-// Puts back the database's schema when the read-back ends.
-class TSchemaRestore
-{
-public:
-    TSchemaRestore(TZemra_BaseItem &AItem, const QString &ASchema) : FItem(AItem), FSaved(AItem.Schema())
-    {
-        FItem.SetSchema(ASchema);
-    }
-    ~TSchemaRestore() { FItem.SetSchema(FSaved); }
-    TSchemaRestore(const TSchemaRestore &) = delete;
-    TSchemaRestore &operator=(const TSchemaRestore &) = delete;
-
-private:
-    TZemra_BaseItem &FItem;
-    QString FSaved;
-};
-
 } // namespace
 
 const QList<TZemra_AuxTemplate> &AuxTemplates()
@@ -261,7 +245,7 @@ TZemra_AuxCreateResult CreateAuxProcedure(TZemra_SQLServer &ADatabase, const TZe
     TZemra_ItemList items;
     try {
         if (reader && reader->FetchAll) {
-            TSchemaRestore schema(ADatabase, QStringLiteral("dbo"));
+            catalog::TSchemaGuard schema(ADatabase, QStringLiteral("dbo"));
             items = reader->FetchAll(QStringList{r.Name}, &ADatabase);
         }
     } catch (const std::exception &e) {

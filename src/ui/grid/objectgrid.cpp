@@ -371,17 +371,21 @@ bool TZemra_ObjectGrid::eventFilter(QObject *watched, QEvent *event)
 
 void TZemra_ObjectGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    const int column = current.isValid() ? current.column() : -1;
     const bool rowMoved = m_model->positionOf(current) != m_model->positionOf(previous);
-    if (column != m_lastColumn) {
-        const int before = m_lastColumn;
-        m_lastColumn = column;
-        m_view->bandHeader()->setFocusedColumn(column);
-        m_fixed->bandHeader()->setFocusedColumn(column);
-        emit focusedColumnChanged(column, before);
-    }
+    markFocusedColumn(current.isValid() ? current.column() : -1);
     if (rowMoved)
         emit focusedRowChanged();
+}
+
+void TZemra_ObjectGrid::markFocusedColumn(int column)
+{
+    if (column == m_lastColumn)
+        return;
+    const int before = m_lastColumn;
+    m_lastColumn = column;
+    m_view->bandHeader()->setFocusedColumn(column);
+    m_fixed->bandHeader()->setFocusedColumn(column);
+    emit focusedColumnChanged(column, before);
 }
 
 QModelIndex TZemra_ObjectGrid::focusedIndex() const
@@ -420,13 +424,7 @@ void TZemra_ObjectGrid::focusColumn(int column)
         return;
     if (!i.isValid()) {
         // No rows: the header still shows which column and band have the focus.
-        if (column != m_lastColumn) {
-            const int before = m_lastColumn;
-            m_lastColumn = column;
-            m_view->bandHeader()->setFocusedColumn(column);
-            m_fixed->bandHeader()->setFocusedColumn(column);
-            emit focusedColumnChanged(column, before);
-        }
+        markFocusedColumn(column);
         return;
     }
     const QModelIndex next = i.siblingAtColumn(column);

@@ -135,6 +135,8 @@ private:
     void applyColumns();
     void updateFixedGeometry();
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    // The focused column as both headers show it; says so when it changed.
+    void markFocusedColumn(int column);
     void onSectionClicked(int column);
     void updateFilterStrip();
     void keepSelectionOnTopLevel();
