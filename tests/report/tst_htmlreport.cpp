@@ -216,6 +216,29 @@ private slots:
             currentLines << AllText(td.node());
         QVERIFY2(currentLines.contains(kHostileText), qPrintable(currentLines.join(u'|')));
         QVERIFY2(AllText(hostile.select_node(".//pre").node()).contains(kHostileText), "in the change script");
+
+    }
+
+    // The change scripts are the update's: it keeps a procedure that only
+    // the base has, also when the current database marks it as a factory
+    // object, so its section proposes no drop.
+    void keptObjectHasNoChangeScript()
+    {
+        Fixture f;
+        RowTable *t = f.Viewer.DataSets(0);
+        int row = -1;
+        for (int p = 0; p < t->rowCount() && row < 0; ++p)
+            if (t->value(p, f.Viewer.ObjectNameFieldName).toString() == QLatin1String("Old"))
+                row = p;
+        QVERIFY(row >= 0);
+        QVERIFY(t->setValue(row, f.Viewer.RedirectField(1, iiIsFactory), QStringLiteral("True")));
+        const QByteArray html = Report(f.Viewer);
+        pugi::xml_document doc;
+        QVERIFY(doc.load_buffer(html.constData(), size_t(html.size()), pugi::parse_default | pugi::parse_doctype));
+        const pugi::xml_node old = doc.select_node("//details[summary='Procedure dbo.Old']").node();
+        QVERIFY(old);
+        QVERIFY2(!old.select_node(".//pre[@class='script']"), qPrintable(AllText(old)));
+        QVERIFY(AllText(old).contains(QLatin1String("No change script.")));
     }
 
     // The lines of the two texts aligned as the compare panel aligns them,
