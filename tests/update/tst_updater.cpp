@@ -4,6 +4,7 @@
 #include "support/trees.h"
 #include "update/auxiliaryrun.h"
 #include "update/datachecks.h"
+#include "update/updateplan.h"
 #include "update/updater.h"
 
 #include "db/dberror.h"
@@ -206,6 +207,7 @@ private slots:
     void equalTrees();
     void doNotUpdateKeepsBase_data();
     void doNotUpdateKeepsBase();
+    void runFollowsSteps();
 };
 
 void TestUpdater::wrapperTexts()
@@ -966,6 +968,54 @@ void TestUpdater::doNotUpdateKeepsBase()
                                                         "ADD CONSTRAINT FK_Only FOREIGN KEY (Id)", "commit"});
     for (int i = 1; i < at.size(); ++i)
         QVERIFY2(at[i - 1] >= 0 && at[i] > at[i - 1], qPrintable(QString::number(i)));
+}
+
+// What the update sends for each object is what its step says: the text
+// of what the object becomes is run; a side it does not become is never
+// sent.
+void TestUpdater::runFollowsSteps()
+{
+    FakeServer server;
+    ServerBasics(server);
+    Trees t;
+    auto text = [](const QString &AName, int AValue) {
+        return QStringLiteral("CREATE PROCEDURE %1 AS SELECT %2").arg(AName).arg(AValue);
+    };
+    AddProcedure(t.Base.get(), QStringLiteral("P_Diff"), text(QStringLiteral("P_Diff"), 21));
+    AddProcedure(t.Current.get(), QStringLiteral("P_Diff"), text(QStringLiteral("P_Diff"), 22));
+    AddProcedure(t.Base.get(), QStringLiteral("P_Kept"), text(QStringLiteral("P_Kept"), 31));
+    AddProcedure(t.Current.get(), QStringLiteral("P_Kept"), text(QStringLiteral("P_Kept"), 32))
+        ->SetAuxiliary_DoNotUpdate(true);
+    AddProcedure(t.Current.get(), QStringLiteral("P_New"), text(QStringLiteral("P_New"), 41));
+    AddProcedure(t.Current.get(), QStringLiteral("P_Marked"), text(QStringLiteral("P_Marked"), 51))
+        ->SetAuxiliary_DoNotUpdate(true);
+
+    // Each procedure's step; the texts the run must send and must not.
+    const QMap<UpdateAction, QString> names{{UpdateAction::Create, "Create"},
+                                            {UpdateAction::Change, "Change"},
+                                            {UpdateAction::KeepBase, "KeepBase"},
+                                            {UpdateAction::Leave, "Leave"},
+                                            {UpdateAction::Drop, "Drop"}};
+    QStringList actions;
+    QStringList sentTexts, unsentTexts;
+    for (const UpdateStep &step : UpdateSteps(*t.Base, *t.Current)) {
+        const TZemra_BaseItem *item = step.Current ? step.Current : step.Base;
+        if (!dynamic_cast<const TZemra_Procedure *>(item) || item->IsAuxiliary())
+            continue;
+        actions << item->Name() + u' ' + names[step.Action];
+        for (const TZemra_BaseItem *side : {step.Base, step.Current})
+            if (side)
+                (side == step.Target() ? sentTexts : unsentTexts) << side->SQL_Create();
+    }
+    QCOMPARE(actions, QStringList({"P_Diff Change", "P_Kept KeepBase", "P_New Create", "P_Marked Leave",
+                                   "P_Own KeepBase"}));
+
+    QVERIFY(Update(*t.Base, *t.Current));
+    const QString sent = server.Statements().join(QLatin1String("\n"));
+    for (const QString &s : sentTexts)
+        QVERIFY2(sent.contains(s), qPrintable(s));
+    for (const QString &s : unsentTexts)
+        QVERIFY2(!sent.contains(s), qPrintable(s));
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)

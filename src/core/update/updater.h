@@ -132,6 +132,8 @@ private:
     bool RunWithSettings(model::TZemra_BaseItem &AItem, const QString &ASQL, bool AFormA);
     bool RunPhases();
 
+    // The phases, in the order of kPhases; each answers false to end the
+    // run as failed.
     bool RunBeforeLoadScript();
     bool PrepareBeforeAllAction();
     bool CreateNameFunction();
@@ -145,6 +147,7 @@ private:
     bool AddForeignKeysOfNewDatabase();
     bool RestoreForeignKeysNotInNewDatabase();
     bool RunAfterCreateTypeScript();
+
     // After an error that the update lets pass: raises when the server has
     // ended the update's transaction with it, since what followed would
     // run, and stay, outside any transaction.
