@@ -61,17 +61,14 @@ int StateOf(const TZemra_ViewerInfo &AViewer, const TZemra_Database &ACurrent, c
 }
 
 // The base-only columns of a rebuilt table that the new table leaves out.
-QStringList DroppedFactoryColumns(const TZemra_Table &B, const TZemra_Table &T)
+QStringList DroppedFactoryColumns(const update::UpdateStep &ATable, const TZemra_Table &B, const TZemra_Table &T)
 {
     QStringList r;
     for (TZemra_BaseItem *i : update::Members(B.Columns())) {
         auto *c = dynamic_cast<TZemra_Column *>(i);
-        if (!c || update::IsUserAddedColumn(c))
-            continue;
-        bool found = false;
-        for (TZemra_BaseItem *j : update::Members(T.Columns()))
-            found = found || (SameText(j->Name(), c->Name()) && SameText(j->Schema(), c->Schema()));
-        if (!found)
+        if (c && !update::Namesake(T.Columns(), *c)
+            && update::MemberStepOf(ATable, c, nullptr, update::IsUserAddedColumn(c)).Action
+                   == update::UpdateAction::Drop)
             r << c->Name();
     }
     return r;
@@ -131,7 +128,7 @@ int cmdScript(const QStringList &args)
             auto *bt = dynamic_cast<TZemra_Table *>(step.Base);
             auto *ct = dynamic_cast<TZemra_Table *>(step.Current);
             if (step.Action == update::UpdateAction::Change && bt && ct) {
-                const QStringList dropped = leakage.Change.isEmpty() ? QStringList() : DroppedFactoryColumns(*bt, *ct);
+                const QStringList dropped = leakage.Change.isEmpty() ? QStringList() : DroppedFactoryColumns(step, *bt, *ct);
                 if (!dropped.isEmpty())
                     comment += QLatin1String("; rebuilt without the base-only factory column")
                                + (dropped.size() > 1 ? QLatin1String("s ") : QLatin1String(" "))
