@@ -278,7 +278,7 @@ int compareBench(int n, int runs, const QDir &dir)
         files.push_back(dir.filePath(QStringLiteral("compare%1-%2.zmx").arg(n).arg(v)));
         generate(n, v)->SaveToFile(files.back());
     }
-    std::vector<double> pugi, zemra, read, ratio;
+    std::vector<double> pugi, zemra, read, ratio, readRatio, viewerRatio;
     int rows = 0;
     for (int run = 0; run < runs; ++run) {
         double p = 0, z = 0, r = 0;
@@ -293,13 +293,15 @@ int compareBench(int n, int runs, const QDir &dir)
         zemra.push_back(z);
         read.push_back(r);
         ratio.push_back(z / p);
+        readRatio.push_back(r / p);
+        viewerRatio.push_back((z - r) / p);
     }
     std::printf("compare of a base and 10 references of %d tables (%d rows), medians of %d paired runs:\n", n, rows,
                 runs);
     std::printf("  eleven pugixml parses %.1f ms; zemra %.1f ms (reading %.1f ms, viewer %.1f ms); ratio %.2f "
-                "(reading %.2f, viewer %.2f)\n",
+                "(reading %.2f, viewer %.2f; medians of the pairs' ratios)\n",
                 median(pugi), median(zemra), median(read), median(zemra) - median(read), median(ratio),
-                median(read) / median(pugi), (median(zemra) - median(read)) / median(pugi));
+                median(readRatio), median(viewerRatio));
     return 0;
 }
 
@@ -338,7 +340,7 @@ int main(int argc, char **argv)
         const QString out = dir.filePath(QStringLiteral("out%1.zmx").arg(n));
         generate(n)->SaveToFile(file);
         const double fileMB = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
-        std::vector<double> pr, zr, pw, zw, dd, dt;
+        std::vector<double> pr, zr, pw, zw, dd, dt, readRatio, resaveRatio;
         for (int run = 0; run < runs; ++run) {
             double pRead = 0, pSave = 0, zRead = 0, zSave = 0, dropDoc = 0, dropTree = 0;
             auto pugiPair = [&] {
@@ -360,6 +362,9 @@ int main(int argc, char **argv)
                 pugiPair();
                 zemraPair();
             }
+            // The two halves of a pair ran under about the same load.
+            readRatio.push_back(zRead / pRead);
+            resaveRatio.push_back((zRead + zSave) / (pRead + pSave));
             pr.push_back(pRead);
             zr.push_back(zRead);
             pw.push_back(pRead + pSave);
@@ -384,11 +389,11 @@ int main(int argc, char **argv)
             },
             [&](const std::shared_ptr<TZemra_BaseItem> &root) { zemraSave(*root, out); });
         std::printf("%7d %8.1f | %9.1f %9.1f %6.2f | %8.1f %8.1f %6.2f | %9.1f %9.1f %6.2f | %8.1f %6.2f | %8.1f %8.1f\n",
-                    n, fileMB, median(pr), median(zr), median(zr) / median(pr), pm, zm, zm / pm, median(pw),
-                    median(zw), median(zw) / median(pw), wm, wm / fileMB, median(dd), median(dt));
+                    n, fileMB, median(pr), median(zr), median(readRatio), pm, zm, zm / pm, median(pw),
+                    median(zw), median(resaveRatio), wm, wm / fileMB, median(dd), median(dt));
         std::fflush(stdout);
     }
     std::printf("read: file to tree (pugixml: file to document); resave: read and save; write MB: peak of the "
-                "save alone; drop: freeing the document or tree\n");
+                "save alone; drop: freeing the document or tree; time ratios: medians of the pairs' ratios\n");
     return 0;
 }

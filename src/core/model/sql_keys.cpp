@@ -16,12 +16,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString TableNameFullBracket(const TZemra_BaseItem *AItem)
-{
-    const TZemra_Table *t = AItem->Table();
-    return t ? t->NameFullBracket() : QString();
-}
-
 } // namespace
 
 QString TZemra_Constraint::GetSQL_Add() const { return GetSQL_Create(); }

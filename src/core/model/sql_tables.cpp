@@ -21,12 +21,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString TableNameFullBracket(const TZemra_BaseItem *AItem)
-{
-    const TZemra_Table *t = AItem->Table();
-    return t ? t->NameFullBracket() : QString();
-}
-
 // The members' statements in order; members without one (columns have no
 // update statements) add no separator.
 template <class F>

@@ -74,4 +74,10 @@ void TZemra_Table::SetFromString_Items(const TZemra_AttNodes &AttNodes)
     }
 }
 
+QString TableNameFullBracket(const TZemra_BaseItem *AItem)
+{
+    const TZemra_Table *t = AItem->Table();
+    return t ? t->NameFullBracket() : QString();
+}
+
 } // namespace zemra::model

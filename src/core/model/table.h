@@ -51,4 +51,7 @@ public:
     bool IsEqualTo(const TZemra_BaseItem *AItem) const override;
 };
 
+// The NameFullBracket of AItem's table; empty when it is in none.
+QString TableNameFullBracket(const TZemra_BaseItem *AItem);
+
 } // namespace zemra::model

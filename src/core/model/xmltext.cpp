@@ -5,22 +5,28 @@
 
 namespace zemra::model {
 
-static const char kHexDigits[] = "0123456789ABCDEF";
+// StrHex's form of AValue appended to AText.
+static void appendHex(QString &AText, const QString &AValue)
+{
+    static const char kHexDigits[] = "0123456789ABCDEF";
+    const qsizetype at = AText.size();
+    AText.resize(at + AValue.size() * 4);
+    char16_t *out = reinterpret_cast<char16_t *>(AText.data()) + at;
+    for (QChar ch : AValue) {
+        const char16_t u = ch.unicode();
+        const unsigned lo = u & 0xFF, hi = u >> 8;
+        *out++ = char16_t(kHexDigits[lo >> 4]);
+        *out++ = char16_t(kHexDigits[lo & 15]);
+        *out++ = char16_t(kHexDigits[hi >> 4]);
+        *out++ = char16_t(kHexDigits[hi & 15]);
+    }
+}
 
 QString StrHex(const QString &AValue, bool AToHex)
 {
     QString r;
     if (AToHex) {
-        r.resize(AValue.size() * 4);
-        QChar *out = r.data();
-        for (QChar ch : AValue) {
-            const char16_t u = ch.unicode();
-            const unsigned lo = u & 0xFF, hi = u >> 8;
-            *out++ = QLatin1Char(kHexDigits[lo >> 4]);
-            *out++ = QLatin1Char(kHexDigits[lo & 15]);
-            *out++ = QLatin1Char(kHexDigits[hi >> 4]);
-            *out++ = QLatin1Char(kHexDigits[hi & 15]);
-        }
+        appendHex(r, AValue);
         return r;
     }
     const qsizetype n = AValue.size() / 4;
@@ -34,51 +40,54 @@ QString StrHex(const QString &AValue, bool AToHex)
     return r;
 }
 
+// The reserves as entities; in an attribute value (AInValue) also the
+// characters a reader would not give back as written: the quotation mark
+// that ends the value, and CR, LF and TAB, which attribute-value
+// normalisation turns into blanks.
+static void appendEscaped(QString &AOut, const QString &AText, bool AInValue)
+{
+    for (QChar c : AText) {
+        switch (c.unicode()) {
+        case u'&': AOut += QLatin1String("&amp;"); continue;
+        case u'<': AOut += QLatin1String("&lt;"); continue;
+        case u'>': AOut += QLatin1String("&gt;"); continue;
+        case u'%': AOut += QLatin1String("&#37;"); continue;
+        }
+        if (AInValue) {
+            switch (c.unicode()) {
+            case u'"': AOut += QLatin1String("&quot;"); continue;
+            case u'\r': AOut += QLatin1String("&#13;"); continue;
+            case u'\n': AOut += QLatin1String("&#10;"); continue;
+            case u'\t': AOut += QLatin1String("&#9;"); continue;
+            }
+        }
+        AOut += c;
+    }
+}
+
 QString ReplaceXMLReserves(const QString &AStr)
 {
     QString r;
     r.reserve(AStr.size() + 16);
-    for (QChar c : AStr) {
-        switch (c.unicode()) {
-        case u'&': r += QLatin1String("&amp;"); break;
-        case u'<': r += QLatin1String("&lt;"); break;
-        case u'>': r += QLatin1String("&gt;"); break;
-        case u'%': r += QLatin1String("&#37;"); break;
-        default: r += c;
-        }
-    }
+    appendEscaped(r, AStr, false);
     return r;
 }
 
-// The reserves, and the characters a reader would not give back as
-// written: the quotation mark that ends the value, and CR, LF and TAB,
-// which attribute-value normalisation turns into blanks.
-static void appendEscapedValue(QString &AOut, const QString &AValue)
+// A blank when AText is not empty, then AttName=" (the value follows).
+static void openAtt(QString &AText, QStringView AttName)
 {
-    for (QChar c : AValue) {
-        switch (c.unicode()) {
-        case u'&': AOut += QLatin1String("&amp;"); break;
-        case u'<': AOut += QLatin1String("&lt;"); break;
-        case u'>': AOut += QLatin1String("&gt;"); break;
-        case u'%': AOut += QLatin1String("&#37;"); break;
-        case u'"': AOut += QLatin1String("&quot;"); break;
-        case u'\r': AOut += QLatin1String("&#13;"); break;
-        case u'\n': AOut += QLatin1String("&#10;"); break;
-        case u'\t': AOut += QLatin1String("&#9;"); break;
-        default: AOut += c;
-        }
-    }
+    if (!AText.isEmpty())
+        AText += u' ';
+    AText += AttName;
+    AText += QLatin1String("=\"");
 }
 
 void AppendAtt(QString &AText, QStringView AttName, const QString &AttValue)
 {
     if (AttValue.isEmpty())
         return;
-    if (!AText.isEmpty())
-        AText += u' ';
-    AText += AttName;
-    AText += QLatin1String("=\"");
-    appendEscapedValue(AText, AttValue);
+    openAtt(AText, AttName);
+    appendEscaped(AText, AttValue, true);
     AText += u'"';
 }
 
@@ -86,22 +95,8 @@ void AppendHexAtt(QString &AText, QStringView AttName, const QString &AttValue)
 {
     if (AttValue.isEmpty())
         return;
-    if (!AText.isEmpty())
-        AText += u' ';
-    AText += AttName;
-    AText += QLatin1String("=\"");
-    // Hex digits need no escaping.
-    const qsizetype at = AText.size();
-    AText.resize(at + AttValue.size() * 4);
-    char16_t *out = reinterpret_cast<char16_t *>(AText.data()) + at;
-    for (QChar ch : AttValue) {
-        const char16_t u = ch.unicode();
-        const unsigned lo = u & 0xFF, hi = u >> 8;
-        *out++ = char16_t(kHexDigits[lo >> 4]);
-        *out++ = char16_t(kHexDigits[lo & 15]);
-        *out++ = char16_t(kHexDigits[hi >> 4]);
-        *out++ = char16_t(kHexDigits[hi & 15]);
-    }
+    openAtt(AText, AttName);
+    appendHex(AText, AttValue); // hex digits need no escaping
     AText += u'"';
 }
 
