@@ -103,12 +103,17 @@ QString ConnectFailureMessage(const Diagnostics &d, const QString &server, int l
     return text;
 }
 
-[[noreturn]] void Raise(SQLSMALLINT type, SQLHANDLE handle, const QString &fallback)
+// Raises the errors of the diagnostics, or the fallback when they hold none.
+[[noreturn]] void Raise(const Diagnostics &d, const QString &fallback)
 {
-    const Diagnostics d = ReadDiagnostics(type, handle);
     if (d.errors.isEmpty())
         throw EDbError(fallback);
     throw EDbError(d.errors.join(QStringLiteral("\r\n")), d.firstState, d.firstNative);
+}
+
+[[noreturn]] void Raise(SQLSMALLINT type, SQLHANDLE handle, const QString &fallback)
+{
+    Raise(ReadDiagnostics(type, handle), fallback);
 }
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const QString &what)
@@ -489,10 +494,7 @@ void OdbcConnection::DoCommitTrans()
     if (!SQL_SUCCEEDED(rc)) {
         // Auto-commit stays off: switching it on would commit what is still
         // open. The rollback that follows a failed commit switches it on.
-        Diagnostics d = ReadDiagnostics(SQL_HANDLE_DBC, dbc);
-        throw EDbError(d.errors.isEmpty() ? QStringLiteral("Can not commit the transaction.")
-                                          : d.errors.join(QStringLiteral("\r\n")),
-                       d.firstState, d.firstNative);
+        Raise(SQL_HANDLE_DBC, dbc, QStringLiteral("Can not commit the transaction."));
     }
     SetAutoCommit(true);
 }
@@ -502,11 +504,9 @@ void OdbcConnection::DoRollbackTrans()
     const auto dbc = static_cast<SQLHDBC>(FDbc);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
     if (!SQL_SUCCEEDED(rc)) {
-        Diagnostics d = ReadDiagnostics(SQL_HANDLE_DBC, dbc);
+        const Diagnostics d = ReadDiagnostics(SQL_HANDLE_DBC, dbc);
         SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
-        throw EDbError(d.errors.isEmpty() ? QStringLiteral("Can not roll back the transaction.")
-                                          : d.errors.join(QStringLiteral("\r\n")),
-                       d.firstState, d.firstNative);
+        Raise(d, QStringLiteral("Can not roll back the transaction."));
     }
     SetAutoCommit(true);
 }

@@ -7,32 +7,28 @@
 
 namespace zemra::sql {
 
-QString BracketName(const QString &name)
+// The prefix, then the text between the two marks with the closing one
+// doubled inside.
+static QString enclosed(const QString &text, const char *prefix, QChar open, QChar close)
 {
     QString r;
-    r.reserve(name.size() + 2);
-    r += QLatin1Char('[');
-    for (QChar c : name) {
+    r.reserve(text.size() + 3);
+    r += QLatin1String(prefix);
+    r += open;
+    for (QChar c : text) {
         r += c;
-        if (c == QLatin1Char(']'))
+        if (c == close)
             r += c;
     }
-    r += QLatin1Char(']');
+    r += close;
     return r;
 }
 
+QString BracketName(const QString &name) { return enclosed(name, "", QLatin1Char('['), QLatin1Char(']')); }
+
 static QString quoted(const QString &text, const char *prefix)
 {
-    QString r = QLatin1String(prefix);
-    r.reserve(text.size() + 3);
-    r += QLatin1Char('\'');
-    for (QChar c : text) {
-        r += c;
-        if (c == QLatin1Char('\''))
-            r += c;
-    }
-    r += QLatin1Char('\'');
-    return r;
+    return enclosed(text, prefix, QLatin1Char('\''), QLatin1Char('\''));
 }
 
 QString InLiteral(const QString &text)
