@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -162,11 +163,7 @@ QString TResultForm::resultText() const
 void TResultForm::Save_KClick()
 {
     Save_K->setEnabled(false);
-    struct TEnable
-    {
-        QPushButton *Button;
-        ~TEnable() { Button->setEnabled(true); }
-    } enable{Save_K};
+    const auto enable = qScopeGuard([this] { Save_K->setEnabled(true); });
 
     TZemra_FileDialogOptions options;
     options.caption = QStringLiteral("Save");

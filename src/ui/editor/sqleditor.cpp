@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -181,11 +182,7 @@ void TZemra_SQLEditor::showEditMenu(const QPoint &APos)
 void TZemra_SQLEditor::Load_AExecute()
 {
     Load_A->setEnabled(false);
-    struct TEnable
-    {
-        QAction *A;
-        ~TEnable() { A->setEnabled(true); }
-    } enable{Load_A};
+    const auto enable = qScopeGuard([this] { Load_A->setEnabled(true); });
     TZemra_FileDialogOptions options;
     options.caption = QStringLiteral("Load");
     options.directory = QStringLiteral(".");
@@ -212,11 +209,7 @@ void TZemra_SQLEditor::Save_AExecute()
     if (!Save_A->isEnabled())
         return;
     Save_A->setEnabled(false);
-    struct TEnable
-    {
-        TZemra_SQLEditor *Page;
-        ~TEnable() { Page->Save_A->setEnabled(!Page->SQL_E->document()->isEmpty()); }
-    } enable{this};
+    const auto enable = qScopeGuard([this] { Save_A->setEnabled(!SQL_E->document()->isEmpty()); });
     TZemra_FileDialogOptions options;
     options.caption = QStringLiteral("Save");
     options.directory = QStringLiteral(".");
