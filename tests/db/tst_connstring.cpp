@@ -154,6 +154,66 @@ private slots:
         QCOMPARE(MaskPassword(in), out);
     }
 
+    // A quoted value reads back as it was written; a bare one stays bare.
+    void quotedValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("bare");
+        QTest::newRow("plain") << "secret" << true;
+        QTest::newRow("semicolon") << "se;cret" << false;
+        QTest::newRow("semicolon and double quote") << "se;c\"ret" << false;
+        QTest::newRow("double quote inside") << "a\"b" << true;
+        QTest::newRow("leading double quote") << "\"ab" << false;
+        QTest::newRow("leading single quote") << "'ab" << false;
+        QTest::newRow("leading brace") << "{ab}" << false;
+        QTest::newRow("blank at an end") << " ab" << false;
+        QTest::newRow("tab at the end") << "ab\t" << false;
+    }
+    void quotedValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, bare);
+        const QString written = QuotedConnectionValue(value);
+        QCOMPARE(written == value, bare);
+        QCOMPARE(ConnectionStringValue(QStringLiteral("User ID=sa;Password=") + written + QStringLiteral(";X=1"),
+                                       QStringLiteral("Password")),
+                 value);
+    }
+
+    void passwordHidden_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Password") << "Data Source=S;Password=secret" << "secret" << "login secret failed"
+                                  << "login *** failed";
+        QTest::newRow("PWD when no Password") << "Data Source=S;PWD=secret" << "secret" << "secret, secret"
+                                              << "***, ***";
+        QTest::newRow("Password wins") << "PWD=other;Password=secret" << "secret" << "secret other"
+                                       << "*** other";
+        QTest::newRow("quoted") << "Password=\"se;cret\"" << "se;cret" << "se;cret" << "***";
+        QTest::newRow("short one left alone") << "Password=abc" << "abc" << "abcd" << "abcd";
+        QTest::newRow("none") << "Data Source=S" << "" << "text" << "text";
+    }
+    void passwordHidden()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(PasswordOf(connection), password);
+        QCOMPARE(HidePassword(message, PasswordOf(connection)), shown);
+    }
+
+    void trueValues()
+    {
+        for (const char *v : {"SSPI", "sspi", "True", "yes", "YES"})
+            QVERIFY2(IsTrueConnectionValue(QLatin1String(v)), v);
+        for (const char *v : {"", "false", "no", "1", " yes"})
+            QVERIFY2(!IsTrueConnectionValue(QLatin1String(v)), v);
+    }
+
     void parts_data()
     {
         QTest::addColumn<QString>("text");
