@@ -1,6 +1,7 @@
-// The text part of equality for columns and primary keys: pairs that differ
-// in one value against the state a reader expects, and the shortcut that
-// answers "same texts" without generating them on many generated pairs.
+// The text part of equality for columns, primary keys and default
+// constraints: pairs that differ in one value against the state a reader
+// expects, and the shortcut that answers "same texts" without generating
+// them on many generated pairs.
 #include "model/equality.h"
 #include "support/trees.h"
 
@@ -136,6 +137,41 @@ TZemra_PrimaryKey *BuildKey(TZemra_BaseItem *ADb, const KeySpec &s)
     return r;
 }
 
+struct DefaultSpec
+{
+    QString Table, TableSchema, Name, Column, Expression, AfterCreate;
+    bool NoColumn = false;
+};
+
+const QStringList DefaultNames{"DF_T", "df_t", "DF T", "DF]T", "DF_T'1"};
+const QStringList Expressions{"((0))", "((0))", "(N'x')", "(N'X')", "(N'x''y')", "( (0) )", "((0))\r\n"};
+constexpr int DefaultFieldCount = 7;
+
+void DrawDefault(DefaultSpec &s, int AField, QRandomGenerator &r)
+{
+    auto pick = [&r](const QStringList &l) { return l[int(r.bounded(l.size()))]; };
+    switch (AField) {
+    case 0: s.Table = pick(Tables); break;
+    case 1: s.TableSchema = pick(Schemas); break;
+    case 2: s.Name = pick(DefaultNames); break;
+    case 3: s.Column = pick(Names); break;
+    case 4: s.Expression = pick(Expressions); break;
+    case 5: s.AfterCreate = pick(AfterCreates); break;
+    case 6: s.NoColumn = r.bounded(4) == 0; break;
+    }
+}
+
+// A table with one column and a default constraint on it (or on none).
+TZemra_ConstraintDefault *BuildDefault(TZemra_BaseItem *ADb, const DefaultSpec &s)
+{
+    TZemra_Table *t = AddTable(ADb, s.Table, {s.Column});
+    t->SetSchema(s.TableSchema);
+    auto *column = s.NoColumn ? nullptr : static_cast<TZemra_Column *>(t->Columns()->Items(0));
+    TZemra_ConstraintDefault *d = AddDefault(t, s.Name, column, s.Expression);
+    d->SetSQL_AfterCreate(s.AfterCreate);
+    return d;
+}
+
 // Identical inputs give the texts to the letter.
 bool LetterSame(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
@@ -173,6 +209,18 @@ void SetKeyValue(KeySpec &s, const QString &AField, const QString &AValue)
     else QFAIL(qPrintable(AField));
 }
 
+void SetDefaultValue(DefaultSpec &s, const QString &AField, const QString &AValue)
+{
+    if (AField == u"Table") s.Table = AValue;
+    else if (AField == u"TableSchema") s.TableSchema = AValue;
+    else if (AField == u"Name") s.Name = AValue;
+    else if (AField == u"Column") s.Column = AValue;
+    else if (AField == u"Expression") s.Expression = AValue;
+    else if (AField == u"AfterCreate") s.AfterCreate = AValue;
+    else if (AField == u"NoColumn") s.NoColumn = AValue == u"yes";
+    else QFAIL(qPrintable(AField));
+}
+
 QByteArray Texts(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
     auto show = [](QString s) { return s.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n")); };
@@ -195,6 +243,10 @@ private slots:
     void shortcutAgreesWithTexts();
     void primaryKeyShortcutAgreesWithTexts_data() { shortcutAgreesWithTexts_data(); }
     void primaryKeyShortcutAgreesWithTexts();
+    void defaultPairs_data();
+    void defaultPairs();
+    void defaultShortcutAgreesWithTexts_data() { shortcutAgreesWithTexts_data(); }
+    void defaultShortcutAgreesWithTexts();
     void tablesAndProcedures();
 };
 
@@ -379,8 +431,85 @@ void TestSqlTexts::primaryKeyShortcutAgreesWithTexts()
     QVERIFY(different > 300);
 }
 
-// Items other than plain columns and keys never take the shortcut: their
-// texts are compared, whatever they hold.
+void TestSqlTexts::defaultPairs_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("nothing differs") << "Name" << "DF_T" << "DF_T" << true;
+    QTest::newRow("name case") << "Name" << "DF_T" << "df_t" << true;
+    QTest::newRow("other name") << "Name" << "DF_T" << "DF T" << false;
+    QTest::newRow("table case") << "Table" << "T" << "t" << true;
+    QTest::newRow("other table") << "Table" << "T" << "T x" << false;
+    QTest::newRow("other table schema") << "TableSchema" << "dbo" << "Sales" << false;
+    QTest::newRow("column case") << "Column" << "Col1" << "COL1" << true;
+    QTest::newRow("other column") << "Column" << "Col1" << "Col 1" << false;
+    QTest::newRow("no column") << "NoColumn" << "no" << "yes" << false;
+    QTest::newRow("expression case") << "Expression" << "(N'x')" << "(N'X')" << true;
+    QTest::newRow("expression blanks") << "Expression" << "((0))" << "( (0) )" << false;
+    QTest::newRow("other expression") << "Expression" << "((0))" << "((1))" << false;
+    QTest::newRow("after-create case") << "AfterCreate" << "Exec sp_x" << "EXEC SP_X" << true;
+    QTest::newRow("no after-create") << "AfterCreate" << "Exec sp_x" << "" << false;
+}
+
+void TestSqlTexts::defaultPairs()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, base);
+    QFETCH(QString, current);
+    QFETCH(bool, same);
+    DefaultSpec a;
+    a.Table = QStringLiteral("T");
+    a.TableSchema = QStringLiteral("dbo");
+    a.Name = QStringLiteral("DF_T");
+    a.Column = QStringLiteral("Col1");
+    a.Expression = QStringLiteral("((0))");
+    DefaultSpec b = a;
+    SetDefaultValue(a, field, base);
+    SetDefaultValue(b, field, current);
+    auto dbA = NewDatabase(QStringLiteral("A"));
+    auto dbB = NewDatabase(QStringLiteral("B"));
+    const TZemra_ConstraintDefault *da = BuildDefault(dbA.get(), a);
+    const TZemra_ConstraintDefault *db = BuildDefault(dbB.get(), b);
+    QVERIFY2(SameSQLTexts(da, db) == same, Texts(da, db).constData());
+    QCOMPARE(SameSQLTexts(db, da), same);
+    QCOMPARE(IdenticalTextInputs(da, db), base == current);
+}
+
+void TestSqlTexts::defaultShortcutAgreesWithTexts()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator r(seed);
+    int shortcut = 0, forgiven = 0, different = 0;
+    for (int n = 0; n < 3000; ++n) {
+        DefaultSpec a;
+        for (int f = 0; f < DefaultFieldCount; ++f)
+            DrawDefault(a, f, r);
+        DefaultSpec b = a;
+        if (r.bounded(2) == 1)
+            for (int k = 0, m = 1 + int(r.bounded(3)); k < m; ++k)
+                DrawDefault(b, int(r.bounded(DefaultFieldCount)), r);
+        auto dbA = NewDatabase(QStringLiteral("A"));
+        auto dbB = NewDatabase(QStringLiteral("B"));
+        const TZemra_ConstraintDefault *da = BuildDefault(dbA.get(), a);
+        const TZemra_ConstraintDefault *db = BuildDefault(dbB.get(), b);
+        const bool fast = IdenticalTextInputs(da, db);
+        QVERIFY2(!fast || LetterSame(da, db), Texts(da, db).constData());
+        QCOMPARE(IdenticalTextInputs(db, da), fast);
+        const bool slow = SameSQLTexts(da, db);
+        QCOMPARE(SameSQLTexts(db, da), slow);
+        shortcut += fast;
+        forgiven += !fast && slow;
+        different += !slow;
+    }
+    QVERIFY(shortcut > 300);
+    QVERIFY(forgiven > 40);
+    QVERIFY(different > 300);
+}
+
+// Items other than plain columns, keys and default constraints never take
+// the shortcut: their texts are compared, whatever they hold.
 void TestSqlTexts::tablesAndProcedures()
 {
     auto dbA = NewDatabase(QStringLiteral("A"));

@@ -5,6 +5,7 @@
 
 #include "model/baseitems.h"
 #include "model/column.h"
+#include "model/constraints.h"
 #include "model/defaultrule.h"
 #include "model/indexes.h"
 #include "model/null.h"
@@ -267,6 +268,21 @@ bool SamePrimaryKeyInputs(const TZemra_PrimaryKey *A, const TZemra_PrimaryKey *B
         && A->SQL_AfterCreate() == B->SQL_AfterCreate();
 }
 
+// Every value TZemra_ConstraintDefault::GetSQL_Create reads: the
+// constraint's name, its table's bracketed full name, the stored default
+// expression and the column's name. Keep in step with that function
+// (sql_keys.cpp). Its after-create text is the stored one.
+bool SameConstraintDefaultInputs(const TZemra_ConstraintDefault *A, const TZemra_ConstraintDefault *B)
+{
+    const TZemra_Column *ca = A->Column();
+    const TZemra_Column *cb = B->Column();
+    if (A->Name() != B->Name() || A->StoredSQL(TZemra_SQLField::Create) != B->StoredSQL(TZemra_SQLField::Create)
+        || (ca == nullptr) != (cb == nullptr) || (ca && ca->Name() != cb->Name()))
+        return false;
+    return SameNamed(A->Table(), B->Table(), &TZemra_Table::StaticClass)
+        && A->SQL_AfterCreate() == B->SQL_AfterCreate();
+}
+
 } // namespace
 
 bool IdenticalTextInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
@@ -279,6 +295,9 @@ bool IdenticalTextInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
     if (A->ClassType() == &TZemra_PrimaryKey::StaticClass)
         return SamePrimaryKeyInputs(static_cast<const TZemra_PrimaryKey *>(A),
                                     static_cast<const TZemra_PrimaryKey *>(B));
+    if (A->ClassType() == &TZemra_ConstraintDefault::StaticClass)
+        return SameConstraintDefaultInputs(static_cast<const TZemra_ConstraintDefault *>(A),
+                                           static_cast<const TZemra_ConstraintDefault *>(B));
     return false;
 }
 

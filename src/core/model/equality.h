@@ -26,9 +26,9 @@ bool IsSameSQLs(const QString &A, const QString &B);
 class TZemra_BaseItem;
 
 // True only when the create and after-create texts of the two items are
-// the same without generating them: both are plain columns, or both plain
-// primary keys, of plain tables, and every value their texts are built from
-// is identical (letter case included). False says nothing; SameSQLTexts
+// the same without generating them: both are plain columns, plain primary
+// keys or plain default constraints, of plain tables, and every value their
+// texts are built from is identical (letter case included). False says nothing; SameSQLTexts
 // then compares the texts.
 bool IdenticalTextInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B);
 

@@ -109,12 +109,9 @@ const std::vector<int> &RowTable::visibleRows() const
 {
     // Any append, emptying or write bumps the store's versions; the cache is
     // rebuilt only when one of them moved.
-    quint64 version = FStore->StructureVersion * 1000003u;
-    for (quint64 v : FStore->FieldVersion)
-        version = version * 31u + v;
-    if (FMaster)
-        version = version * 31u + quint64(FMaster->currentPosition() + 2);
-    if (version == FVisibleVersion)
+    const quint64 version = FStore->ChangeVersion;
+    const int masterPos = FMaster ? FMaster->currentPosition() : -1;
+    if (version == FVisibleVersion && masterPos == FVisibleMaster)
         return FVisible;
     FVisible.clear();
     resolveFields();
@@ -146,6 +143,7 @@ const std::vector<int> &RowTable::visibleRows() const
             return intValue(a, sortField) < intValue(b, sortField);
         });
     FVisibleVersion = version;
+    FVisibleMaster = masterPos;
     return FVisible;
 }
 

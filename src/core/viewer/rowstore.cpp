@@ -148,8 +148,9 @@ bool RowStore::isNullAt(int pos, int f) const
 bool RowStore::writeRaw(int pos, int f, const QVariant &v)
 {
     Column &c = Cols[f];
-    if (c.Kind == FieldKind::Text) {
+    if (!c.Materialized)
         materialize(f);
+    if (c.Kind == FieldKind::Text) {
         // A text is taken as it stands, without a copy out of the variant.
         if (v.typeId() == QMetaType::QString)
             c.Texts[pos] = pooled(c, *static_cast<const QString *>(v.constData()));
@@ -161,7 +162,6 @@ bool RowStore::writeRaw(int pos, int f, const QVariant &v)
     bool n = true;
     if (!toInt(v, iv, n))
         return false;
-    materialize(f);
     c.Ints[pos] = n ? 0 : iv;
     c.Nulls[pos] = n ? 1 : 0;
     return true;
@@ -199,7 +199,7 @@ bool RowStore::write(int pos, const RowTable::RowValues &values, ChangedFields *
             ok = false;
             continue;
         }
-        ++FieldVersion[f];
+        ++ChangeVersion;
         if (changed)
             changed->push_back(f);
     }
@@ -231,6 +231,7 @@ int RowStore::append()
         Cols[idf].Nulls[pos] = 0;
     }
     ++StructureVersion;
+    ++ChangeVersion;
     return pos;
 }
 
@@ -246,6 +247,7 @@ void RowStore::empty()
     Children.clear();
     KeyIndex.clear();
     ++StructureVersion;
+    ++ChangeVersion;
 }
 
 int RowStore::positionOfId(qint64 id) const

@@ -48,7 +48,8 @@ public:
     RowTable::KeyHashFn Key;
     RowKeyIndex KeyIndex;
     quint64 StructureVersion = 1;
-    std::vector<quint64> FieldVersion;
+    // Grows with every change of rows, fields or values.
+    quint64 ChangeVersion = 1;
     std::vector<RowTable *> Cursors;
     // Field positions by exact name and by lowered name.
     QHash<QString, int> ExactNames;

@@ -74,13 +74,13 @@ int RowTable::addField(const RowField &field)
     c.Kind = field.Kind;
     s.Cols.push_back(std::move(c));
     s.setDefault(int(s.Fields.size()) - 1, field.Default);
-    s.FieldVersion.push_back(0);
     s.indexNames();
     s.resolveIndexes();
     if (s.Rows > 0 && (field.Name.compare(s.ParentFieldName, Qt::CaseInsensitive) == 0
                        || s.KeyFieldNames.contains(field.Name, Qt::CaseInsensitive)))
         s.rebuildIndexes();
     ++s.StructureVersion;
+    ++s.ChangeVersion;
     s.forCursors([](RowTable *t) { t->notifyFields(); });
     return int(s.Fields.size()) - 1;
 }
@@ -93,7 +93,6 @@ bool RowTable::clearFields()
     s.empty();
     s.Fields.clear();
     s.Cols.clear();
-    s.FieldVersion.clear();
     s.indexNames();
     s.resolveIndexes();
     for (RowTable *t : s.Cursors)

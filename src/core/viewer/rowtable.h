@@ -239,7 +239,9 @@ private:
     int FDisableCount = 0;
     bool FPendingReset = false;
     mutable std::vector<int> FVisible;
+    // The store's change version and the master's row the cache was built for.
     mutable quint64 FVisibleVersion = ~quint64(0);
+    mutable int FVisibleMaster = -1;
     mutable int FVisibleHint = -1;
 };
 
