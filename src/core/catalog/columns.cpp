@@ -75,7 +75,7 @@ TZemra_ItemList FetchColumns(const QStringList &AItemNames, TZemra_BaseItem *APa
     TZemra_ItemList r;
     while (!ds->Eof()) {
         const QString name = ds->AsString(QStringLiteral("COLUMN_NAME"));
-        if (IndexOfName(name, AItemNames) < -1) {
+        if (SkipName(name, AItemNames)) {
             ds->Next();
             continue;
         }

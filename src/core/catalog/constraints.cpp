@@ -50,7 +50,7 @@ TZemra_ItemList FetchConstraintDefaults(const QStringList &AItemNames, TZemra_Ba
     TZemra_ItemList r;
     while (!ds->Eof()) {
         const QString name = ds->AsString(QStringLiteral("Name"));
-        if (IndexOfName(name, AItemNames) < -1) {
+        if (SkipName(name, AItemNames)) {
             ds->Next();
             continue;
         }
@@ -79,7 +79,7 @@ TZemra_ItemList FetchConstraintChecks(const QStringList &AItemNames, TZemra_Base
     TZemra_ItemList r;
     while (!ds->Eof()) {
         const QString name = ds->AsString(QStringLiteral("Name"));
-        if (IndexOfName(name, AItemNames) < -1) {
+        if (SkipName(name, AItemNames)) {
             ds->Next();
             continue;
         }

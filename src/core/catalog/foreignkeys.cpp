@@ -147,7 +147,7 @@ TZemra_ItemList FetchForeignKeys(const QStringList &AItemNames, TZemra_BaseItem 
     QSet<QString> read; // the folded names in r
     for (; !ds->Eof(); ds->Next()) {
         const QString name = ds->AsString(QStringLiteral("Constraint"));
-        if (IndexOfName(name, AItemNames) < -1 || NameTaken(db, read, name))
+        if (SkipName(name, AItemNames) || NameTaken(db, read, name))
             continue;
         read.insert(FoldText(name));
         const QString fOwner = ds->AsString(QStringLiteral("FK_Table_Owner"));

@@ -70,7 +70,7 @@ TZemra_ItemList FetchPrimaryKeys(const QStringList &AItemNames, TZemra_BaseItem 
     TZemra_ItemList r;
     for (; !ds->Eof(); ds->Next()) {
         const QString name = ds->AsString(QStringLiteral("Name"));
-        if (ds->AsInteger(QStringLiteral("IsPrimaryKey")) != 1 || IndexOfName(name, AItemNames) < -1)
+        if (ds->AsInteger(QStringLiteral("IsPrimaryKey")) != 1 || SkipName(name, AItemNames))
             continue;
         auto k = TZemra_BaseItem::Create<TZemra_PrimaryKey>(name, t->Schema());
         k->SetParent(AParent);
@@ -138,7 +138,7 @@ TZemra_ItemList FetchIndexes(const QStringList &AItemNames, TZemra_BaseItem *APa
         const QString name = ds->AsString(QStringLiteral("Name"));
         const int colCount = int(ds->AsInteger(QStringLiteral("ColCount")));
         // A heap's entry has no key columns.
-        if (IndexOfName(name, AItemNames) < -1 || colCount <= 0)
+        if (SkipName(name, AItemNames) || colCount <= 0)
             continue;
         auto i = TZemra_BaseItem::Create<TZemra_Index>(name, t->Schema());
         i->SetParent(AParent);
