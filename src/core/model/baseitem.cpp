@@ -177,7 +177,8 @@ TZemra_BaseItem *TZemra_BaseItem::AddChild(std::unique_ptr<TZemra_BaseItem> AIte
 void TZemra_BaseItem::SetParent(TZemra_BaseItem *Value)
 {
     FParent = Value;
-    if (dynamic_cast<TZemra_Database *>(this))
+    // The class chain first: a failing dynamic_cast costs more.
+    if (ClassType()->InheritsFrom(&TZemra_Database::StaticClass) && dynamic_cast<TZemra_Database *>(this))
         return;
     if (Value)
         if (TZemra_Database *db = Value->DataBase())

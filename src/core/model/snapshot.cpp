@@ -551,7 +551,9 @@ void TZemra_BaseItem::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
 
 void TZemra_BaseItem::SetFromString_Items(const TZemra_AttNodes &AttNodes)
 {
-    for (const TZemra_AttNodes &c : AttNodes.Children())
+    const std::vector<TZemra_AttNodes> children = AttNodes.Children();
+    FItems.reserve(FItems.size() + children.size());
+    for (const TZemra_AttNodes &c : children)
         FItems.push_back(c.CreateNode(this));
 }
 
