@@ -879,6 +879,8 @@ void TZemra_Main::markCellPressed(const QModelIndex &index)
         const bool value = item->Selected() != model::Zemra_True;
         m->holdUpdates();
         const auto release = qScopeGuard([m] { m->releaseUpdates(); });
+        // Each table's state once, after all its members changed.
+        const viewer::TZemra_EqualityBatch checks;
         try {
             for (int r : rows)
                 if (m->objectAtPosition(r, 0) && m->levelOf(m->indexOfPosition(r)) == 1)
@@ -913,18 +915,22 @@ void TZemra_Main::CheckAllRecords(TCheckFun AFun)
     // One repaint at the end rather than one per cell.
     m->holdUpdates();
     const auto release = qScopeGuard([m] { m->releaseUpdates(); });
-    try {
-        for (int pos : m->childPositions(-1)) {
-            const model::TZemra_BaseItem *item = m->objectAtPosition(pos, c.database);
-            if (!item || item->IsNull())
-                continue;
-            bool value = AFun == cfSelect;
-            if (AFun == cfToggle)
-                value = m->cellText(pos, focus.column()) != model::Zemra_True;
-            SetCheckTo(pos, c.database, c.fieldKind, value);
+    {
+        // Each table's state once, after all its members changed.
+        const viewer::TZemra_EqualityBatch checks;
+        try {
+            for (int pos : m->childPositions(-1)) {
+                const model::TZemra_BaseItem *item = m->objectAtPosition(pos, c.database);
+                if (!item || item->IsNull())
+                    continue;
+                bool value = AFun == cfSelect;
+                if (AFun == cfToggle)
+                    value = m->cellText(pos, focus.column()) != model::Zemra_True;
+                SetCheckTo(pos, c.database, c.fieldKind, value);
+            }
+        } catch (const model::EZemra_Error &e) {
+            m_prompter->showError(this, e.Message());
         }
-    } catch (const model::EZemra_Error &e) {
-        m_prompter->showError(this, e.Message());
     }
     Grid->levelView()->viewport()->update();
     ShowSQL();

@@ -44,6 +44,8 @@ private slots:
     void placeholderStates();
     void changeRecomputesUpTheTree();
     void changeRefusesOtherFields();
+    void batchedChecks_data();
+    void batchedChecks();
     void stopDuringBaseWalk();
     void itemsAddedLater();
     void placeholdersForMissingObjects();
@@ -220,6 +222,63 @@ void TestViewer::changeRecomputesUpTheTree()
     QCOMPARE(proc->SQL_Create(), QStringLiteral("select 2"));
     QCOMPARE(field(v, 7, 1, iiCreateSQL), QVariant(QStringLiteral("select 2")));
     QCOMPARE(field(v, 7, 1, iiEquality).toInt(), int(e_IsNotEqual));
+}
+
+// Changes made inside a batch leave every state as it was until the batch
+// ends, and then as the same changes made one by one leave them.
+void TestViewer::batchedChecks_data()
+{
+    // "Table.Column field value" or "Procedure field value", applied in order.
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("one column") << QStringList{"T1.Qty IsUser True"};
+    QTest::newRow("two columns of a table") << QStringList{"T1.Qty IsUser True", "T1.Id IsFactory False"};
+    QTest::newRow("changed and changed back") << QStringList{"T1.Qty IsUser True", "T1.Qty IsUser False"};
+    QTest::newRow("two tables and a procedure")
+        << QStringList{"T1.Id WithData True", "T2.Id IsUser True", "P IsFactory False"};
+    QTest::newRow("marks only") << QStringList{"T1.Qty Selected False", "P Selected False"};
+}
+
+void TestViewer::batchedChecks()
+{
+    QFETCH(QStringList, changes);
+    auto make = [](const QString &name) {
+        auto db = NewDatabase(name);
+        AddTable(db.get(), QStringLiteral("T1"), {QStringLiteral("Id"), QStringLiteral("Qty")});
+        AddTable(db.get(), QStringLiteral("T2"), {QStringLiteral("Id")});
+        AddProcedure(db.get(), QStringLiteral("P"), QStringLiteral("select 1"));
+        return db;
+    };
+    const QHash<QString, int> fields{{"IsUser", iiIsUser}, {"IsFactory", iiIsFactory}, {"WithData", iiWithData},
+                                     {"Selected", iiSelected}};
+    auto apply = [&](TZemra_Database *db) {
+        for (const QString &change : changes) {
+            const QStringList words = change.split(u' ');
+            const QStringList path = words[0].split(u'.');
+            TZemra_BaseItem *item = db->FindItem(path[0], QString(), nullptr);
+            if (path.size() > 1)
+                item = static_cast<TZemra_Table *>(item)->Columns()->FindItem(path[1], QString(), nullptr);
+            QVERIFY2(item, qPrintable(change));
+            ChangeValueOf(item, fields.value(words[1]), words[2]);
+        }
+    };
+    TZemra_ViewerInfo oneByOne, batched;
+    auto first = make(QStringLiteral("B"));
+    auto second = make(QStringLiteral("B"));
+    TZemra_Database *firstDb = first.get(), *secondDb = second.get();
+    loadBoth(oneByOne, make(QStringLiteral("A")), std::move(first));
+    loadBoth(batched, make(QStringLiteral("A")), std::move(second));
+    const QString atLoad = RowsText(batched);
+    apply(firstDb);
+    {
+        const TZemra_EqualityBatch outer;
+        {
+            const TZemra_EqualityBatch inner;
+            apply(secondDb);
+        }
+        // Only the outermost batch checks.
+        QCOMPARE(RowsText(batched), atLoad);
+    }
+    QCOMPARE(RowsText(batched), RowsText(oneByOne));
 }
 
 void TestViewer::changeRefusesOtherFields()

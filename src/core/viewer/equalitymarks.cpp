@@ -5,6 +5,11 @@
 #include "model/equality.h"
 #include "viewer/viewerinfo.h"
 
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
 namespace zemra::viewer {
 
 using namespace zemra::model;
@@ -26,29 +31,89 @@ QString CanNotChange(int AIndex, const char *AWhat)
     return QStringLiteral("%1 %2").arg(ItemDBInfosBaseFieldName(AIndex), QLatin1String(AWhat));
 }
 
+// The items an open batch will check, in the order first noted.
+struct PendingChecks
+{
+    std::vector<TZemra_BaseItem *> Items;
+    QSet<const TZemra_BaseItem *> Noted;
+};
+PendingChecks *g_Pending = nullptr;
+
+// Recomputes and writes the state of one item (a placeholder has none).
+void CheckOne(TZemra_BaseItem *AItem)
+{
+    if (AItem->IsNull())
+        return;
+    int state = e_NotExists;
+    if (AItem->DsId() > 0) {
+        // The row is located by the item's row id: the tables share the
+        // master's rows, so this is the row of the level's table.
+        const TZemra_BaseItem *base = nullptr;
+        if (TZemra_ViewerInfo *viewer = ViewerInfoOf(AItem))
+            if (RowTable *t0 = viewer->DataSets(0))
+                base = viewer->ObjectAt(t0->positionOfId(AItem->DsId()), 0);
+        state = base ? (AItem->IsEqualTo(base) ? e_Equal : e_IsNotEqual) : e_AddedToBase;
+    }
+    ChangeValueOfDataSet(iiEquality, state, AItem->DsId(), AItem);
+}
+
+// The item, then its ancestors below the database, as long as they are
+// objects (not placeholders).
+template <class Fn>
+void ForCheckedChain(TZemra_BaseItem *AItem, Fn fn)
+{
+    for (TZemra_BaseItem *item = AItem; item;) {
+        if (!fn(item))
+            return;
+        TZemra_BaseItem *parent = item->Parent();
+        item = parent && item->Level() > 1 && !parent->IsNull() ? parent : nullptr;
+    }
+}
+
 } // namespace
 
 void CheckEquality(TZemra_BaseItem *AItem)
 {
     if (!AItem || g_CheckEqualityRunning)
         return;
-    if (!AItem->IsNull()) {
-        GuardScope guard;
-        int state = e_NotExists;
-        if (AItem->DsId() > 0) {
-            // The row is located by the item's row id: the tables share the
-            // master's rows, so this is the row of the level's table.
-            const TZemra_BaseItem *base = nullptr;
-            if (TZemra_ViewerInfo *viewer = ViewerInfoOf(AItem))
-                if (RowTable *t0 = viewer->DataSets(0))
-                    base = viewer->ObjectAt(t0->positionOfId(AItem->DsId()), 0);
-            state = base ? (AItem->IsEqualTo(base) ? e_Equal : e_IsNotEqual) : e_AddedToBase;
-        }
-        ChangeValueOfDataSet(iiEquality, state, AItem->DsId(), AItem);
+    if (g_Pending) {
+        // An item noted before has its ancestors noted too.
+        ForCheckedChain(AItem, [](TZemra_BaseItem *item) {
+            if (g_Pending->Noted.contains(item))
+                return false;
+            g_Pending->Noted.insert(item);
+            g_Pending->Items.push_back(item);
+            return true;
+        });
+        return;
     }
-    TZemra_BaseItem *parent = AItem->Parent();
-    if (parent && AItem->Level() > 1 && !parent->IsNull())
-        CheckEquality(parent);
+    GuardScope guard;
+    ForCheckedChain(AItem, [](TZemra_BaseItem *item) {
+        CheckOne(item);
+        return true;
+    });
+}
+
+TZemra_EqualityBatch::TZemra_EqualityBatch() : FOwner(!g_Pending)
+{
+    if (FOwner)
+        g_Pending = new PendingChecks;
+}
+
+TZemra_EqualityBatch::~TZemra_EqualityBatch()
+{
+    if (!FOwner)
+        return;
+    std::unique_ptr<PendingChecks> pending(g_Pending);
+    g_Pending = nullptr;
+    if (g_CheckEqualityRunning)
+        return;
+    GuardScope guard;
+    // No tree changes while the states are written: a table's comparison
+    // serves its members' checks.
+    TZemra_EqualityCache answers;
+    for (TZemra_BaseItem *item : pending->Items)
+        CheckOne(item);
 }
 
 void ChangeValueOf(TZemra_BaseItem *AItem, int AIndex, const QVariant &ANewValue)

@@ -14,6 +14,23 @@ namespace zemra::viewer {
 // returns at once.
 void CheckEquality(model::TZemra_BaseItem *AItem);
 
+// While one of these lives, CheckEquality only notes the items it would
+// check (an item and its ancestors, each once); the outermost batch checks
+// them when it ends, against the trees as they are then. For bulk marks:
+// a table is checked once instead of once per changed member. The trees
+// must not lose items while a batch is open.
+class TZemra_EqualityBatch
+{
+public:
+    TZemra_EqualityBatch();
+    ~TZemra_EqualityBatch();
+    TZemra_EqualityBatch(const TZemra_EqualityBatch &) = delete;
+    TZemra_EqualityBatch &operator=(const TZemra_EqualityBatch &) = delete;
+
+private:
+    bool FOwner;
+};
+
 // Changes iiIsFactory, iiIsUser, iiWithData, iiSelected (the flag texts) or
 // iiCreateSQL (the stored create text) in the item and its row, then runs
 // CheckEquality. Any other index raises EZemra_Error "<base name> Can Not Change.".
