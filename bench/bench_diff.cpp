@@ -1,7 +1,8 @@
 // Line comparison against GNU diff: generated file pairs of 10^4, 10^5 and
 // 10^6 lines with 0.1 %, 1 % and 10 % of the lines changed, inserted or
-// deleted, a pair with no line in common, and a pair of 200,000 and 28,000
-// lines that share a few. For each pair: the time of the engine alone (in
+// deleted, a pair with no line in common, a pair of 200,000 and 28,000
+// lines that share a few, and two empty files (the process start-up alone).
+// For each pair: the time of the engine alone (in
 // this process), of the whole `zemra-cli diff --stats` process against
 // `diff`, of `zemra-cli diff --stats --minimal` against `diff --minimal`,
 // their ratios, and the number of changed lines each reports.
@@ -275,6 +276,13 @@ int main(int argc, char **argv)
             pairs.push_back(p);
         }
     }
+    // Two empty files: what is left is starting and ending the process.
+    Pair empty{QStringLiteral("empty"), {}, {}, 0};
+    if (!makeDisjointPair(dirPath, 0, empty)) {
+        std::fprintf(stderr, "bench_diff: cannot write %s\n", qPrintable(empty.file1));
+        return 1;
+    }
+    pairs.insert(pairs.begin(), empty);
     Pair disjoint{QStringLiteral("20000-lines-disjoint"), {}, {}, 20000};
     if (!makeDisjointPair(dirPath, 20000, disjoint)) {
         std::fprintf(stderr, "bench_diff: cannot write %s\n", qPrintable(disjoint.file1));
