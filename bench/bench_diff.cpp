@@ -8,7 +8,9 @@
 // their ratios, and the number of changed lines each reports.
 //
 // usage: bench_diff [--runs N] [--quick] [--dir DIR]
-//   --runs N   best of N runs (default 5; at most 2 for the pairs of 10^6 lines)
+//   --runs N   N runs of each process, ours and GNU's alternating, medians
+//              (default 5; at most 2 for the pairs of 10^6 lines); the
+//              engine alone: best of N
 //   --quick    only pairs up to 10^5 lines
 //   --dir DIR  write the pairs into DIR and keep them (default: a temporary folder)
 #include "compare/diff.h"
@@ -156,17 +158,32 @@ double runProcess(const QString &program, const QStringList &args, QByteArray *o
     return ms;
 }
 
-double bestOf(int runs, const QString &program, const QStringList &args)
+double median(std::vector<double> v)
 {
-    double best = -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Medians of `runs` runs of two processes, alternating which goes first,
+// so that a change in the machine's load falls on both; false when one
+// could not run.
+bool pairedMedians(int runs, const QString &programA, const QStringList &argsA, const QString &programB,
+                   const QStringList &argsB, double &a, double &b)
+{
+    std::vector<double> ta, tb;
     for (int i = 0; i < runs; ++i) {
-        const double ms = runProcess(program, args);
-        if (ms < 0)
-            return -1;
-        if (best < 0 || ms < best)
-            best = ms;
+        const bool aFirst = i % 2 == 0;
+        const double first = aFirst ? runProcess(programA, argsA) : runProcess(programB, argsB);
+        const double second = aFirst ? runProcess(programB, argsB) : runProcess(programA, argsA);
+        if (first < 0 || second < 0)
+            return false;
+        ta.push_back(aFirst ? first : second);
+        tb.push_back(aFirst ? second : first);
     }
-    return best;
+    a = median(ta);
+    b = median(tb);
+    return true;
 }
 
 // In this process: reading both files and numbering their lines (the
@@ -296,7 +313,8 @@ int main(int argc, char **argv)
     }
     pairs.push_back(sharing);
 
-    std::printf("best of %d runs (2 for 10^6 lines, 1 for the minimal runs of the sharing pair); times in ms;\n"
+    std::printf("processes: medians of %d alternating runs (2 for 10^6 lines, 1 for the minimal runs of the sharing\n"
+                "pair); engine: best of as many; times in ms;\n"
                 "changed = adds + deletes + 2 x modifies (GNU: lines marked < or >)\n\n", runs);
     std::printf("engine: TDiff alone, in this process; zemra: the whole zemra-cli diff --stats process; gnu: the\n"
                 "whole diff process; min: both with --minimal\n\n");
@@ -314,10 +332,9 @@ int main(int argc, char **argv)
         const QStringList ourMinArgs{QStringLiteral("diff"), QStringLiteral("--stats"), QStringLiteral("--minimal"),
                                      p.file1, p.file2};
         const QStringList gnuMinArgs{QStringLiteral("--minimal"), p.file1, p.file2};
-        const double ours = bestOf(n, cli, ourArgs);
-        const double gnu = bestOf(n, QStringLiteral("diff"), gnuArgs);
-        const double oursMin = bestOf(nMin, cli, ourMinArgs);
-        const double gnuMin = bestOf(nMin, QStringLiteral("diff"), gnuMinArgs);
+        double ours = -1, gnu = -1, oursMin = -1, gnuMin = -1;
+        const bool ran = pairedMedians(n, cli, ourArgs, QStringLiteral("diff"), gnuArgs, ours, gnu)
+                         && pairedMedians(nMin, cli, ourMinArgs, QStringLiteral("diff"), gnuMinArgs, oursMin, gnuMin);
         QByteArray ourOut, gnuOut, ourMinOut, gnuMinOut;
         runProcess(cli, ourArgs, &ourOut);
         runProcess(QStringLiteral("diff"), gnuArgs, &gnuOut);
@@ -325,7 +342,7 @@ int main(int argc, char **argv)
         runProcess(QStringLiteral("diff"), gnuMinArgs, &gnuMinOut);
         const int ourChanged = changedFromStats(ourOut), gnuChanged = changedFromGnu(gnuOut);
         const int ourMinChanged = changedFromStats(ourMinOut), gnuMinChanged = changedFromGnu(gnuMinOut);
-        if (engine < 0 || ours < 0 || gnu < 0 || oursMin < 0 || gnuMin < 0 || ourChanged < 0 || ourMinChanged < 0) {
+        if (!ran || engine < 0 || ourChanged < 0 || ourMinChanged < 0) {
             allRan = false;
             std::printf("%-22s did not run\n", qPrintable(p.name));
             continue;
