@@ -93,7 +93,7 @@ void RunAgainstBase(TZemra_AuxiliaryInfo &AInfo, TZemra_Database &ABase)
     try {
         ABase.DoSQL(renamed(p->SQL_Create()), QVariantList());
         std::unique_ptr<db::DataSet> ds = ResultOf(
-            ABase, QStringLiteral("Exec ") + sql::BracketName(p->Schema()) + u'.' + sql::BracketName(freeName));
+            ABase, QStringLiteral("Exec ") + sql::BracketTwoPart(p->Schema(), freeName));
         AddEntries(AInfo, *ds);
         ABase.DoSQL(renamed(p->SQL_Drop()), QVariantList());
     } catch (...) {

@@ -160,8 +160,8 @@ TZemra_ItemList FetchForeignKeys(const QStringList &AItemNames, TZemra_BaseItem 
         fk->SetF_Table(FindTable(db, fName, fOwner));
         // The tables are named from the row, so that the text stands even
         // when a table is not found.
-        const QString fTable = sql::BracketName(fOwner) + u'.' + sql::BracketName(fName);
-        const QString pTable = sql::BracketName(pOwner) + u'.' + sql::BracketName(pName);
+        const QString fTable = sql::BracketTwoPart(fOwner, fName);
+        const QString pTable = sql::BracketTwoPart(pOwner, pName);
         const qint64 status = ds->AsInteger(QStringLiteral("status"));
 
         QString s = QLatin1String(" ALTER TABLE ") + fTable;

@@ -162,7 +162,7 @@ QString BaseIndexSQL(const QString &ATableName, const QString &ATableSchema, con
 {
     QString r = QStringLiteral(" Declare @t_Id int, @tablename nvarchar(517)");
     r += QLatin1String(" Set @TableName = N")
-         + sql::QuotedLiteral(sql::BracketName(ATableSchema) + u'.' + sql::BracketName(ATableName));
+         + sql::QuotedLiteral(sql::BracketTwoPart(ATableSchema, ATableName));
     r += QLatin1String(" Set @t_Id = Object_Id(@TableName)"
                        " Select i.Name"
                        "   , IsConstraint = Case When i.Name in( Select Name From SysObjects o Where o.parent_obj = "

@@ -26,6 +26,11 @@ static QString enclosed(const QString &text, const char *prefix, QChar open, QCh
 
 QString BracketName(const QString &name) { return enclosed(name, "", QLatin1Char('['), QLatin1Char(']')); }
 
+QString BracketTwoPart(const QString &schema, const QString &name)
+{
+    return BracketName(schema) + QLatin1Char('.') + BracketName(name);
+}
+
 static QString quoted(const QString &text, const char *prefix)
 {
     return enclosed(text, prefix, QLatin1Char('\''), QLatin1Char('\''));

@@ -9,6 +9,8 @@ namespace zemra::sql {
 
 // [name] with every "]" inside doubled.
 QString BracketName(const QString &name);
+// [schema].[name], both parts bracketed (also an empty schema).
+QString BracketTwoPart(const QString &schema, const QString &name);
 
 // The text with every "'" doubled: its form inside a string literal that
 // the statement itself builds (an Exec('...') text, an N'...' name).

@@ -13,12 +13,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// [schema].[name], each part bracketed even when the schema is empty.
-QString TwoPartBracket(const QString &ASchema, const QString &AName)
-{
-    return sql::BracketName(ASchema) + u'.' + sql::BracketName(AName);
-}
-
 } // namespace
 
 // --- Defaults ----------------------------------------------------------------
@@ -57,7 +51,10 @@ std::unique_ptr<TZemra_Rule> TZemra_Rule::Create(const QString &AName, const QSt
 
 QString TZemra_Rule::GetSQL_Add() const { return SQL_Create(); }
 
-QString TZemra_Rule::GetSQL_Drop() const { return QStringLiteral(" Drop Rule ") + TwoPartBracket(Schema(), Name()); }
+QString TZemra_Rule::GetSQL_Drop() const
+{
+    return QStringLiteral(" Drop Rule ") + sql::BracketTwoPart(Schema(), Name());
+}
 
 QString TZemra_Rule::GetSQL_DropForUpdate() const { return QString(); }
 
@@ -106,11 +103,11 @@ QString TZemra_UserDefinedDataType::GetSQL_Create() const
     const QString target = sql::QuotedNLiteral(sql::BracketName(Name()));
     if (FRule)
         r = sql::SQLMerge({r, QStringLiteral(" EXEC sp_bindrule ")
-                                    + sql::QuotedNLiteral(TwoPartBracket(FRule->Schema(), FRule->Name()))
+                                    + sql::QuotedNLiteral(sql::BracketTwoPart(FRule->Schema(), FRule->Name()))
                                     + QStringLiteral(", ") + target});
     if (FDefault)
         r = sql::SQLMerge({r, QStringLiteral(" EXEC sp_bindefault ")
-                                    + sql::QuotedNLiteral(TwoPartBracket(FDefault->Schema(), FDefault->Name()))
+                                    + sql::QuotedNLiteral(sql::BracketTwoPart(FDefault->Schema(), FDefault->Name()))
                                     + QStringLiteral(", ") + target});
     return r + QStringLiteral(" Setuser");
 }
