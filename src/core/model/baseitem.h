@@ -97,6 +97,33 @@ using TZemra_FetchMembers_BetweenProcessEvent =
     std::function<bool(const QString &ActionTitle, TZemra_BaseItem *Sender, const TZemra_ItemClass *AType,
                        const QString &ASchema, const QStringList &ANames, int AProcessedCount)>;
 
+// A load-progress event of an item: empty until set, then called like the
+// function it holds. Few items ever get one, so it takes one pointer.
+template <class Fn>
+class TZemra_ItemEvent
+{
+public:
+    TZemra_ItemEvent &operator=(Fn AFn)
+    {
+        FFn = AFn ? std::make_unique<Fn>(std::move(AFn)) : nullptr;
+        return *this;
+    }
+    TZemra_ItemEvent &operator=(std::nullptr_t)
+    {
+        FFn.reset();
+        return *this;
+    }
+    explicit operator bool() const { return FFn != nullptr; }
+    template <class... Args>
+    decltype(auto) operator()(Args &&...AArgs) const
+    {
+        return (*FFn)(std::forward<Args>(AArgs)...);
+    }
+
+private:
+    std::unique_ptr<Fn> FFn;
+};
+
 using TZemra_BaseItemArray = std::vector<TZemra_BaseItem *>;
 using TZemra_ItemList = std::vector<std::unique_ptr<TZemra_BaseItem>>;
 // Takes (some of) a text being written, so that it need not be held whole.
@@ -305,9 +332,9 @@ public:
     // --- Load progress ---------------------------------------------------
     bool Process_Terminated() const { return FProcess_Terminated; }
     void Process_Terminate() { FProcess_Terminated = true; }
-    TZemra_FetchMembers_BeforeEvent FFetchMembers_Before;
-    TZemra_FetchMembers_AfterEvent FFetchMembers_After;
-    TZemra_FetchMembers_BetweenProcessEvent FFetchMembers_BetweenProcess;
+    TZemra_ItemEvent<TZemra_FetchMembers_BeforeEvent> FFetchMembers_Before;
+    TZemra_ItemEvent<TZemra_FetchMembers_AfterEvent> FFetchMembers_After;
+    TZemra_ItemEvent<TZemra_FetchMembers_BetweenProcessEvent> FFetchMembers_BetweenProcess;
     void DoFetchMembers_Before();
     void DoFetchMembers_After();
     bool DoFetchMembers_BetweenProcess(TZemra_BaseItem *Sender, const TZemra_ItemClass *AType,
