@@ -42,18 +42,21 @@ void TestProgress::showsStep()
 }
 
 // Steps: s = Stop Process, y = Yes, n = No, c = close by the user,
-// f = closed by the program at the end of an operation, r = ResetGauge.
+// e = Escape, f = closed by the program at the end of an operation,
+// r = ResetGauge. shown: whether the window is still on the screen.
 void TestProgress::stopFlag_data()
 {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<bool>("stop");
     QTest::addColumn<bool>("asking");
-    QTest::newRow("stop, yes") << "sy" << true << false;
-    QTest::newRow("stop, no") << "sn" << false << false;
-    QTest::newRow("stop, still asking") << "s" << false << true;
-    QTest::newRow("title-bar close") << "c" << true << false;
-    QTest::newRow("closed by the program") << "f" << false << false;
-    QTest::newRow("reset clears a stop") << "syr" << false << false;
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("stop, yes") << "sy" << true << false << false;
+    QTest::newRow("stop, no") << "sn" << false << false << true;
+    QTest::newRow("stop, still asking") << "s" << false << true << true;
+    QTest::newRow("title-bar close") << "c" << true << false << false;
+    QTest::newRow("escape") << "e" << true << false << false;
+    QTest::newRow("closed by the program") << "f" << false << false << false;
+    QTest::newRow("reset clears a stop") << "syr" << false << false << false;
 }
 
 void TestProgress::stopFlag()
@@ -61,6 +64,7 @@ void TestProgress::stopFlag()
     QFETCH(QString, steps);
     QFETCH(bool, stop);
     QFETCH(bool, asking);
+    QFETCH(bool, shown);
     TProgress p;
     p.ResetGauge("Work", 3);
     p.BetweenProcess(QString(), nullptr, nullptr, QString(), {}, 1);
@@ -80,6 +84,9 @@ void TestProgress::stopFlag()
         case 'c':
             p.close();
             break;
+        case 'e':
+            QTest::keyClick(&p, Qt::Key_Escape);
+            break;
         case 'f':
             p.Finish();
             break;
@@ -90,6 +97,7 @@ void TestProgress::stopFlag()
     }
     QCOMPARE(p.StopProcess(), stop);
     QCOMPARE(p.isConfirmationShown(), asking);
+    QCOMPARE(p.isVisible(), shown);
 }
 
 void TestProgress::closeByUserEnablesBaseForm()

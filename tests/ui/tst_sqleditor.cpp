@@ -11,7 +11,7 @@
 #include "model/script.h"
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -366,7 +366,11 @@ void TestSQLEditor::fixedPitch()
 {
     test::TRecordingPrompter prompter(answers);
     TZemra_SQLEditor page(prompter);
-    QVERIFY(QFontInfo(page.textBox()->font()).fixedPitch());
+    // Narrow and wide letters take the same room (fontconfig calls some
+    // monospaced fonts, Noto Sans Mono among them, not fixed-pitch).
+    const QFontMetrics metrics(page.textBox()->font());
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')), metrics.horizontalAdvance(QLatin1Char('M')));
     QCOMPARE(page.textBox()->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 

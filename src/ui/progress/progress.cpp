@@ -194,7 +194,9 @@ void TProgress::closeEvent(QCloseEvent *event)
         if (m_baseForm)
             m_baseForm->setEnabled(true);
     }
-    QDialog::closeEvent(event);
+    // Not QDialog's handler: it closes through reject(), which closes again
+    // from inside this close, and then refuses the close.
+    event->accept();
 }
 
 void TProgress::reject()
