@@ -223,10 +223,11 @@ void TestRowTable::lookupKeyOfManyRows()
             for (int p = 0; p < t.rowCount() && expected < 0; ++p)
                 if (t.textValue(p, name).compare(n, Qt::CaseInsensitive) == 0)
                     expected = p;
-            const int found = t.lookupByKey(hashOf(n), [&](int row) {
-                return t.textValue(row, name).compare(n, Qt::CaseInsensitive) == 0;
-            });
-            QCOMPARE(found, expected);
+            auto match = [&](int row) { return t.textValue(row, name).compare(n, Qt::CaseInsensitive) == 0; };
+            QCOMPARE(t.lookupByKey(hashOf(n), match), expected);
+            // A guess of any row, of the key or not, gives the same answer.
+            for (int guess = -1; guess <= t.rowCount(); guess += guess < 3 || guess > t.rowCount() - 4 ? 1 : 37)
+                QCOMPARE(t.lookupByKey(hashOf(n), match, guess), expected);
         }
     }
 }

@@ -13,6 +13,9 @@
 #include "model/userdatatype.h"
 
 #include <QHash>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 #include <memory>
 #include <optional>
@@ -129,6 +132,27 @@ private:
     QHash<Key, const TZemra_BaseItem *> FByKey;
 };
 
+// A hash of the name with A to Z lowered: names SameText finds equal hash
+// alike.
+size_t FoldedNameHash(const QString &AName)
+{
+    size_t h = 0xcbf29ce484222325ull;
+    for (const QChar ch : AName) {
+        const char16_t c = ch.unicode();
+        h = (h ^ (c >= u'A' && c <= u'Z' ? c + 32 : c)) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+// Whether FindItem(name, schema, class) would accept AChild.
+bool HasKeyOf(const TZemra_BaseItem *AChild, const QString &AName, const QString &ASchema,
+              const TZemra_ItemClass *AClass)
+{
+    if (!AChild || !SameText(AChild->Name(), AName))
+        return false;
+    return ASchema.isEmpty() || (SameText(AChild->Schema(), ASchema) && (!AClass || AChild->ItemType() == AClass));
+}
+
 // Every position of A holds a child that B has (by name, schema and class)
 // and that B's child finds equal to it.
 bool ChildrenFoundEqual(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
@@ -140,12 +164,33 @@ bool ChildrenFoundEqual(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
     std::optional<ChildIndex> index;
     if (B->Count() >= kSearchLimit)
         index.emplace(B);
+    // Children mostly stand in the same order on both sides. B's child at
+    // A's position is then the one FindItem answers, unless an earlier
+    // child of B has the key too: while every earlier position of B held
+    // the key of A's child there, that takes two children of A with the
+    // same folded name, which distinct name hashes rule out.
+    bool aligned = !index;
+    QVarLengthArray<size_t, kSearchLimit> hashes;
     for (int i = 0; i < A->Count(); ++i) {
         const TZemra_BaseItem *child = A->Items(i);
         if (!child)
             return false;
-        const TZemra_BaseItem *found = index ? index->Find(child->Name(), child->Schema(), child->ItemType())
-                                             : B->FindItem(child->Name(), child->Schema(), child->ItemType());
+        const QString name = child->Name();
+        const QString schema = child->Schema();
+        const TZemra_ItemClass *type = child->ItemType();
+        const TZemra_BaseItem *found = nullptr;
+        if (aligned) {
+            const TZemra_BaseItem *same = B->Items(i);
+            aligned = HasKeyOf(same, name, schema, type);
+            if (aligned) {
+                const size_t h = FoldedNameHash(name);
+                if (std::find(hashes.begin(), hashes.end(), h) == hashes.end())
+                    found = same;
+                hashes.push_back(h);
+            }
+        }
+        if (!found)
+            found = index ? index->Find(name, schema, type) : B->FindItem(name, schema, type);
         if (!found || !found->IsEqualTo(child))
             return false;
     }

@@ -166,12 +166,12 @@ bool RowHasKey(const RowTable &ADs, int ARow, qint64 AParentId, QStringView ATyp
     return KeyMatches(ADs, ARow, AParentId, AType, AOwner, AName, IsGroupTypeValue(AType));
 }
 
-int FindAsChildItemIn(const TZemra_BaseItem *AItem, const RowTable &ADs)
+int FindAsChildItemIn(const TZemra_BaseItem *AItem, const RowTable &ADs, int AGuess)
 {
     if (!AItem || !AItem->Parent())
         return -1;
     const ItemKey key(AItem);
-    return ADs.lookupByKey(key.Hash, [&key, &ADs](int row) { return key.MatchesRow(ADs, row); });
+    return ADs.lookupByKey(key.Hash, [&key, &ADs](int row) { return key.MatchesRow(ADs, row); }, AGuess);
 }
 
 int FindItemIn(const TZemra_BaseItem *AItem, const RowTable &ADs)
@@ -305,6 +305,7 @@ int ItemRowWriter::WriteRow(int APos)
         FTable.setValues(pos, FValues);
     FValues.clear();
     FTable.gotoPosition(pos);
+    FLastPos = pos;
     return pos;
 }
 
@@ -321,7 +322,9 @@ int ItemRowWriter::Add(TZemra_BaseItem *AItem)
     if (FTable.state() != RowTable::State::Browse)
         FTable.post();
     const TZemra_BaseItem *parent = AItem->Parent();
-    int pos = parent ? FindAsChildItemIn(AItem, FTable) : FindItemIn(AItem, FTable);
+    // A tree walked in the order its rows were made finds its next row
+    // right after the last one.
+    int pos = parent ? FindAsChildItemIn(AItem, FTable, FLastPos + 1) : FindItemIn(AItem, FTable);
     int state;
     if (pos >= 0) {
         const auto *base = TZemra_ViewerInfo::ObjectFromValue(FTable.value(pos, FBaseObject));

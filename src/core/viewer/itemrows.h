@@ -27,8 +27,9 @@ bool RowHasKey(const RowTable &ADs, int ARow, qint64 AParentId, QStringView ATyp
 size_t FoldedHash(QStringView AText, size_t ASeed);
 
 // The position of the item's row in ADs (-1 when none): a row under the
-// parent's row with the item's type, schema and name.
-int FindAsChildItemIn(const model::TZemra_BaseItem *AItem, const RowTable &ADs);
+// parent's row with the item's type, schema and name. AGuess: a position
+// tried first.
+int FindAsChildItemIn(const model::TZemra_BaseItem *AItem, const RowTable &ADs, int AGuess = -1);
 // The same for an item without a parent: type, schema and name only.
 int FindItemIn(const model::TZemra_BaseItem *AItem, const RowTable &ADs);
 
@@ -72,6 +73,8 @@ private:
     int FParent, FChildCount, FType, FName, FOwner, FLevel;
     int FSelected, FObject, FIsFactory, FIsUser, FWithData, FEquality, FBaseObject;
     RowTable::RowValues FValues;
+    // The position of the row written last.
+    int FLastPos = -1;
 };
 // The state a current item gets when its database is loaded: ARowFound
 // tells whether its row already existed, ABaseItem is the base's object in

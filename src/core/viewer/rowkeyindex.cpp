@@ -10,6 +10,8 @@ void RowKeyIndex::clear()
     FMask = 0;
     FUsed = 0;
     FNext.clear();
+    FPrior.clear();
+    FHash.clear();
 }
 
 const RowKeyIndex::Slot *RowKeyIndex::find(size_t hash) const
@@ -39,13 +41,19 @@ RowKeyIndex::Slot &RowKeyIndex::place(quint64 hash)
 
 void RowKeyIndex::insert(size_t hash, int pos)
 {
-    if (size_t(pos) >= FNext.size())
-        FNext.resize(std::max(size_t(pos) + 1, FNext.size() * 2), None);
+    if (size_t(pos) >= FNext.size()) {
+        const size_t size = std::max(size_t(pos) + 1, FNext.size() * 2);
+        FNext.resize(size, None);
+        FPrior.resize(size, NotStored);
+        FHash.resize(size, 0);
+    }
     Slot &s = place(quint64(hash));
     const qint32 p = qint32(pos);
     if (!s.live()) {
         s.Head = s.Tail = p;
         FNext[size_t(p)] = None;
+        FPrior[size_t(p)] = None;
+        FHash[size_t(p)] = quint64(hash);
         return;
     }
     // Rows come in position order, except when a written key moves a row
@@ -53,15 +61,24 @@ void RowKeyIndex::insert(size_t hash, int pos)
     if (p > s.Tail) {
         FNext[size_t(s.Tail)] = p;
         FNext[size_t(p)] = None;
+        FPrior[size_t(p)] = s.Tail;
+        FHash[size_t(p)] = quint64(hash);
         s.Tail = p;
         return;
     }
+    qint32 prior = None;
     qint32 *link = &s.Head;
-    while (*link != None && *link < p)
+    while (*link != None && *link < p) {
+        prior = *link;
         link = &FNext[size_t(*link)];
+    }
     if (*link == p)
         return;
+    // p comes before *link, which is a position since p is below the tail.
+    FPrior[size_t(*link)] = p;
     FNext[size_t(p)] = *link;
+    FPrior[size_t(p)] = prior;
+    FHash[size_t(p)] = quint64(hash);
     *link = p;
 }
 
@@ -75,8 +92,12 @@ void RowKeyIndex::remove(size_t hash, int pos)
     for (qint32 *link = &s->Head; *link != None; prev = *link, link = &FNext[size_t(*link)]) {
         if (*link != p)
             continue;
-        *link = FNext[size_t(p)];
+        const qint32 next = FNext[size_t(p)];
+        *link = next;
+        if (next != None)
+            FPrior[size_t(next)] = prev;
         FNext[size_t(p)] = None;
+        FPrior[size_t(p)] = NotStored;
         if (s->Tail == p)
             s->Tail = prev;
         // An empty chain leaves its slot to the probes that pass it.

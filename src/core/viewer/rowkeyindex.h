@@ -9,9 +9,11 @@
 namespace zemra::viewer {
 
 // One slot per distinct hash in a flat open-addressing array; the rows of
-// a hash form a chain in position order (through one next-position per
-// row), so that many rows of one key cost a look-up no more than one row,
-// and appending a row to the end of its chain costs no search.
+// a hash form a chain in position order (through a next and a prior
+// position per row), so that many rows of one key cost a look-up no more
+// than one row, and appending a row to the end of its chain costs no
+// search. Each row also keeps its hash, so that a guessed row is checked
+// without a probe of the slots.
 class RowKeyIndex
 {
 public:
@@ -31,8 +33,26 @@ public:
         return -1;
     }
 
+    // first(hash, match) when the row at AGuess is stored under the hash
+    // and match(AGuess) holds: only the rows before it in its chain are
+    // looked at. -2 when the guess does not serve.
+    template <class Match>
+    int firstFromGuess(size_t hash, int AGuess, Match match) const
+    {
+        if (AGuess < 0 || size_t(AGuess) >= FPrior.size() || FPrior[size_t(AGuess)] == NotStored
+            || FHash[size_t(AGuess)] != quint64(hash) || !match(AGuess))
+            return -2;
+        int r = AGuess;
+        for (qint32 p = FPrior[size_t(AGuess)]; p >= 0; p = FPrior[size_t(p)])
+            if (match(int(p)))
+                r = int(p);
+        return r;
+    }
+
 private:
     static constexpr qint32 None = -1;
+    // The prior position of a row that is in no chain.
+    static constexpr qint32 NotStored = -2;
     // A slot's head: a position when it is live, else one of these.
     static constexpr qint32 Empty = -1;
     static constexpr qint32 Removed = -2;
@@ -52,8 +72,11 @@ private:
     std::vector<Slot> FSlots;
     size_t FMask = 0;
     size_t FUsed = 0; // live and removed slots
-    // The next position in its chain, per row position.
+    // Per row position: the next and the prior position in its chain, and
+    // the hash it is stored under.
     std::vector<qint32> FNext;
+    std::vector<qint32> FPrior;
+    std::vector<quint64> FHash;
 };
 
 } // namespace zemra::viewer

@@ -336,6 +336,11 @@ int RowTable::lookupByKey(size_t hash, const KeyMatchFn &match) const
     return s.KeyIndex.first(hash, match);
 }
 
+const RowKeyIndex *RowTable::keyIndex() const
+{
+    return FStore->Key ? &FStore->KeyIndex : nullptr;
+}
+
 quint64 RowTable::structureVersion() const
 {
     return FStore ? FStore->StructureVersion : 0;

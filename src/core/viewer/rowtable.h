@@ -16,6 +16,8 @@
 // Row positions are stable until emptyTable(); rows are kept in Id order.
 #pragma once
 
+#include "viewer/rowkeyindex.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -142,6 +144,17 @@ public:
     // up to date when any of `fields` changes.
     void setLookupKey(const QStringList &fields, KeyHashFn hash);
     int lookupByKey(size_t hash, const KeyMatchFn &match) const;
+    // The same with a guess: when the row at `guess` is under the hash and
+    // has the key, only the rows before it under the hash are tried.
+    template <class Match>
+    int lookupByKey(size_t hash, const Match &match, int guess) const
+    {
+        const RowKeyIndex *index = keyIndex();
+        if (!index)
+            return -1;
+        const int r = index->firstFromGuess(hash, guess, match);
+        return r != -2 ? r : index->first(hash, match);
+    }
 
     // --- Cursor --------------------------------------------------------
     // Filters of the form "A = B", where A and B are field names, integers
@@ -205,6 +218,8 @@ signals:
 private:
     friend class RowStore;
     void attach(std::shared_ptr<RowStore> store);
+    // Null while no lookup key is set.
+    const RowKeyIndex *keyIndex() const;
     void detach();
     void ensureDisplay() const;
     const std::vector<int> &visibleRows() const;
