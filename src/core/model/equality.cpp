@@ -203,7 +203,72 @@ bool SameReference(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
     return A ? A->IsEqualTo(B) : B == nullptr;
 }
 
-using TAnswers = QHash<QPair<const void *, const void *>, bool>;
+// The answers kept while a cache scope is open, by pair of items: open
+// addressing over a power-of-two array.
+class TAnswers
+{
+public:
+    // Null when the pair has no answer yet.
+    const bool *Find(const void *A, const void *B) const
+    {
+        if (FEntries.empty())
+            return nullptr;
+        for (size_t i = Slot(A, B);; i = (i + 1) & FMask) {
+            const Entry &e = FEntries[i];
+            if (!e.A)
+                return nullptr;
+            if (e.A == A && e.B == B)
+                return &e.Answer;
+        }
+    }
+
+    void Insert(const void *A, const void *B, bool AAnswer)
+    {
+        if ((FUsed + 1) * 2 > FEntries.size())
+            Grow();
+        size_t i = Slot(A, B);
+        while (FEntries[i].A && !(FEntries[i].A == A && FEntries[i].B == B))
+            i = (i + 1) & FMask;
+        if (!FEntries[i].A)
+            ++FUsed;
+        FEntries[i] = {A, B, AAnswer};
+    }
+
+    // The tables of the last two parents whose children SameTables asked about.
+    const void *ParentA = nullptr;
+    const void *ParentB = nullptr;
+    bool SameTables = false;
+
+private:
+    struct Entry
+    {
+        const void *A = nullptr;
+        const void *B = nullptr;
+        bool Answer = false;
+    };
+
+    size_t Slot(const void *A, const void *B) const
+    {
+        const quint64 h = (quint64(quintptr(A)) * 0x9E3779B97F4A7C15ull) ^ (quint64(quintptr(B)) * 0xC2B2AE3D27D4EB4Full);
+        return size_t(h ^ (h >> 29)) & FMask;
+    }
+
+    void Grow()
+    {
+        std::vector<Entry> old;
+        old.swap(FEntries);
+        FEntries.assign(old.empty() ? 64 : old.size() * 2, Entry());
+        FMask = FEntries.size() - 1;
+        FUsed = 0;
+        for (const Entry &e : old)
+            if (e.A)
+                Insert(e.A, e.B, e.Answer);
+    }
+
+    std::vector<Entry> FEntries;
+    size_t FMask = 0;
+    size_t FUsed = 0;
+};
 std::unique_ptr<TAnswers> g_Answers;
 
 // The answer for (A, B), computed once while a cache scope is open. Rules
@@ -216,14 +281,12 @@ bool Cached(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool ASymmetricL
 {
     if (!g_Answers || !B)
         return compute();
-    const QPair<const void *, const void *> key(A, B);
-    auto it = g_Answers->constFind(key);
-    if (it != g_Answers->constEnd())
-        return it.value();
+    if (const bool *known = g_Answers->Find(A, B))
+        return *known;
     const bool r = compute();
-    g_Answers->insert(key, r);
+    g_Answers->Insert(A, B, r);
     if (ASymmetricLeaf && A->Count() == 0 && B->Count() == 0)
-        g_Answers->insert(QPair<const void *, const void *>(B, A), r);
+        g_Answers->Insert(B, A, r);
     return r;
 }
 
@@ -273,6 +336,25 @@ bool SameNamed(const TZemra_BaseItem *A, const TZemra_BaseItem *B, const TZemra_
         && A->Schema() == B->Schema();
 }
 
+// SameNamed over the tables of two columns, keys or default constraints.
+// Their tables are their parents' (none of them is a table), and while
+// answers are kept the trees do not change: the last two parents' answer
+// serves their other children.
+bool SameTables(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    const TZemra_BaseItem *pa = A->Parent();
+    const TZemra_BaseItem *pb = B->Parent();
+    if (g_Answers && pa && pb && g_Answers->ParentA == pa && g_Answers->ParentB == pb)
+        return g_Answers->SameTables;
+    const bool r = SameNamed(A->Table(), B->Table(), &TZemra_Table::StaticClass);
+    if (g_Answers && pa && pb) {
+        g_Answers->ParentA = pa;
+        g_Answers->ParentB = pb;
+        g_Answers->SameTables = r;
+    }
+    return r;
+}
+
 // Every value TZemra_Column::GetSQL_AddBase (without a new type) and
 // GetSQL_AfterAdd read: the column's name, its table's bracketed full name,
 // the type text (formula, user type name or own type), identity, collation,
@@ -291,7 +373,7 @@ bool SameColumnInputs(const TZemra_Column *A, const TZemra_Column *B)
         return false;
     return SameNamed(A->Rule(), B->Rule(), &TZemra_Rule::StaticClass)
         && SameNamed(A->Default(), B->Default(), &TZemra_Default::StaticClass)
-        && SameNamed(A->Table(), B->Table(), &TZemra_Table::StaticClass);
+        && SameTables(A, B);
 }
 
 // Every value TZemra_PrimaryKey::GetSQL_Create reads: the key's name, its
@@ -309,8 +391,7 @@ bool SamePrimaryKeyInputs(const TZemra_PrimaryKey *A, const TZemra_PrimaryKey *B
         if ((ca == nullptr) != (cb == nullptr) || (ca && ca->Name() != cb->Name()))
             return false;
     }
-    return SameNamed(A->Table(), B->Table(), &TZemra_Table::StaticClass)
-        && A->SQL_AfterCreate() == B->SQL_AfterCreate();
+    return SameTables(A, B) && A->SQL_AfterCreate() == B->SQL_AfterCreate();
 }
 
 // Every value TZemra_ConstraintDefault::GetSQL_Create reads: the
@@ -324,8 +405,7 @@ bool SameConstraintDefaultInputs(const TZemra_ConstraintDefault *A, const TZemra
     if (A->Name() != B->Name() || A->StoredSQL(TZemra_SQLField::Create) != B->StoredSQL(TZemra_SQLField::Create)
         || (ca == nullptr) != (cb == nullptr) || (ca && ca->Name() != cb->Name()))
         return false;
-    return SameNamed(A->Table(), B->Table(), &TZemra_Table::StaticClass)
-        && A->SQL_AfterCreate() == B->SQL_AfterCreate();
+    return SameTables(A, B) && A->SQL_AfterCreate() == B->SQL_AfterCreate();
 }
 
 } // namespace

@@ -283,19 +283,24 @@ ItemRowWriter::ItemRowWriter(TZemra_ViewerInfo &AViewer, const TZemra_Database &
 
 void ItemRowWriter::AppendItemFields(const TZemra_BaseItem *AItem)
 {
-    FValues.emplace_back(FSelected, AItem->Selected());
-    FValues.emplace_back(FObject, TZemra_ViewerInfo::ObjectValue(AItem));
-    FValues.emplace_back(FIsFactory, AItem->IsFactory());
-    FValues.emplace_back(FIsUser, AItem->IsUser());
-    FValues.emplace_back(FWithData, AItem->WithData());
+    using Cell = RowTable::RowCell;
+    FValues.push_back(Cell::text(FSelected, AItem->Selected()));
+    FValues.push_back(Cell::integer(FObject, qint64(quintptr(AItem))));
+    FValues.push_back(Cell::text(FIsFactory, AItem->IsFactory()));
+    FValues.push_back(Cell::text(FIsUser, AItem->IsUser()));
+    FValues.push_back(Cell::text(FWithData, AItem->WithData()));
 }
 
 void ItemRowWriter::AppendIdentity(const TZemra_BaseItem *AItem)
 {
-    FValues.emplace_back(FType, TypeValueOf(AItem).Text);
-    FValues.emplace_back(FName, AItem->ViewName());
-    FValues.emplace_back(FOwner, AItem->Schema());
-    FValues.emplace_back(FLevel, AItem->Level());
+    using Cell = RowTable::RowCell;
+    // The texts the cells point at live until the row is written.
+    FNameText = AItem->ViewName();
+    FOwnerText = AItem->Schema();
+    FValues.push_back(Cell::text(FType, TypeValueOf(AItem).Text));
+    FValues.push_back(Cell::text(FName, FNameText));
+    FValues.push_back(Cell::text(FOwner, FOwnerText));
+    FValues.push_back(Cell::integer(FLevel, AItem->Level()));
 }
 
 int ItemRowWriter::WriteRow(int APos)
@@ -307,6 +312,12 @@ int ItemRowWriter::WriteRow(int APos)
     FTable.gotoPosition(pos);
     FLastPos = pos;
     return pos;
+}
+
+TZemra_BaseItem *ItemRowWriter::ObjectIn(int APos, int AField) const
+{
+    // As ObjectFromValue: a null cell reads as 0.
+    return reinterpret_cast<TZemra_BaseItem *>(quintptr(FTable.intValue(APos, AField)));
 }
 
 int ItemRowWriter::Add(TZemra_BaseItem *AItem)
@@ -327,20 +338,20 @@ int ItemRowWriter::Add(TZemra_BaseItem *AItem)
     int pos = parent ? FindAsChildItemIn(AItem, FTable, FLastPos + 1) : FindItemIn(AItem, FTable);
     int state;
     if (pos >= 0) {
-        const auto *base = TZemra_ViewerInfo::ObjectFromValue(FTable.value(pos, FBaseObject));
+        const auto *base = ObjectIn(pos, FBaseObject);
         state = LoadEqualityState(true, base, AItem);
     } else {
         const qint64 parentId = parent ? parent->DsId() : 0;
         const int parentRow = parentId > 0 ? FTable.positionOfId(parentId) : -1;
         if (parentRow >= 0)
             FTable.setValue(parentRow, FChildCount, FTable.intValue(parentRow, FChildCount) + 1);
-        FValues.emplace_back(FParent, parentId);
-        FValues.emplace_back(FChildCount, 0);
+        FValues.push_back(RowTable::RowCell::integer(FParent, parentId));
+        FValues.push_back(RowTable::RowCell::integer(FChildCount, 0));
         AppendIdentity(AItem);
         state = LoadEqualityState(false, nullptr, AItem);
     }
     AppendItemFields(AItem);
-    FValues.emplace_back(FEquality, state);
+    FValues.push_back(RowTable::RowCell::integer(FEquality, state));
     pos = WriteRow(pos);
     const int id = int(FTable.rowId(pos));
     AItem->SetDsId(id);
@@ -360,14 +371,14 @@ int ItemRowWriter::AddBase(TZemra_BaseItem *AItem, qint64 AParentId)
     // SetTo's choice of row: the current one when it holds the item, else
     // the item's own row, else a new one.
     int pos = FTable.currentPosition();
-    if (pos < 0 || TZemra_ViewerInfo::ObjectFromValue(FTable.value(pos, FObject)) != AItem) {
+    if (pos < 0 || ObjectIn(pos, FObject) != AItem) {
         pos = AItem->DsId() > 0 ? FTable.positionOfId(AItem->DsId()) : -1;
         if (pos < 0)
             AppendIdentity(AItem);
     }
     AppendItemFields(AItem);
-    FValues.emplace_back(FParent, AParentId);
-    FValues.emplace_back(FChildCount, AItem->Count());
+    FValues.push_back(RowTable::RowCell::integer(FParent, AParentId));
+    FValues.push_back(RowTable::RowCell::integer(FChildCount, AItem->Count()));
     return int(FTable.rowId(WriteRow(pos)));
 }
 

@@ -72,7 +72,11 @@ private:
     RowTable &FTable;
     int FParent, FChildCount, FType, FName, FOwner, FLevel;
     int FSelected, FObject, FIsFactory, FIsUser, FWithData, FEquality, FBaseObject;
-    RowTable::RowValues FValues;
+    // The item's object reference in a row's field; null for none.
+    model::TZemra_BaseItem *ObjectIn(int APos, int AField) const;
+
+    RowTable::RowCells FValues;
+    QString FNameText, FOwnerText;
     // The position of the row written last.
     int FLastPos = -1;
 };

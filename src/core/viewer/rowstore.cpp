@@ -87,7 +87,8 @@ QString RowStore::pooled(Column &c, const QString &s)
 {
     if (!c.Pooling || s.isNull())
         return s;
-    if (s == c.Last)
+    // The same text as last time, often the very same copy (a flag).
+    if ((s.constData() == c.Last.constData() && s.size() == c.Last.size()) || s == c.Last)
         return c.Last;
     auto it = c.Pool.constFind(s);
     if (it != c.Pool.constEnd()) {
@@ -112,8 +113,11 @@ void RowStore::materialize(int f)
         return;
     c.Materialized = true;
     if (c.Kind == FieldKind::Text) {
+        c.Texts.reserve(size_t(std::max(Rows, RoomFor)));
         c.Texts.assign(Rows, c.DefNull ? QString() : pooled(c, c.DefText));
     } else {
+        c.Ints.reserve(size_t(std::max(Rows, RoomFor)));
+        c.Nulls.reserve(size_t(std::max(Rows, RoomFor)));
         c.Ints.assign(Rows, c.DefInt);
         c.Nulls.assign(Rows, c.DefNull ? 1 : 0);
     }
@@ -180,11 +184,44 @@ bool RowStore::accepts(int f, const QVariant &v) const
     return toInt(v, iv, n);
 }
 
-bool RowStore::write(int pos, const RowTable::RowValues &values, ChangedFields *changed, bool fresh)
+bool RowStore::writeRaw(int pos, int f, const RowTable::RowCell &v)
+{
+    using Kind = RowTable::RowCell::Kind;
+    Column &c = Cols[f];
+    const bool text = c.Kind == FieldKind::Text;
+    // A value of another kind than the field's is converted as its variant is.
+    if (v.Is == Kind::Int && text)
+        return writeRaw(pos, f, QVariant(v.Int));
+    if (v.Is == Kind::Text && !text)
+        return writeRaw(pos, f, QVariant(*v.Text));
+    if (!c.Materialized)
+        materialize(f);
+    if (text) {
+        c.Texts[pos] = v.Is == Kind::Null ? QString() : pooled(c, *v.Text);
+    } else {
+        const bool null = v.Is == Kind::Null;
+        c.Ints[pos] = null ? 0 : v.Int;
+        c.Nulls[pos] = null ? 1 : 0;
+    }
+    return true;
+}
+
+namespace {
+
+int fieldOf(const std::pair<int, QVariant> &AValue) { return AValue.first; }
+const QVariant &valueOf(const std::pair<int, QVariant> &AValue) { return AValue.second; }
+int fieldOf(const RowTable::RowCell &AValue) { return AValue.Field; }
+const RowTable::RowCell &valueOf(const RowTable::RowCell &AValue) { return AValue; }
+
+} // namespace
+
+template <class Values>
+bool RowStore::writeValues(int pos, const Values &values, ChangedFields *changed, bool fresh)
 {
     bool touchesKey = false, touchesParent = false;
-    for (const auto &[f, v] : values) {
-        touchesKey = touchesKey || (f < int(IsKeyField.size()) && IsKeyField[f]);
+    for (const auto &value : values) {
+        const int f = fieldOf(value);
+        touchesKey = touchesKey || (f >= 0 && f < int(IsKeyField.size()) && IsKeyField[f]);
         touchesParent = touchesParent || f == ParentField;
     }
     if (fresh)
@@ -194,8 +231,10 @@ bool RowStore::write(int pos, const RowTable::RowValues &values, ChangedFields *
     if (touchesParent)
         removeChild(pos);
     bool ok = true;
-    for (const auto &[f, v] : values) {
-        if (f < 0 || f >= int(Fields.size()) || f == idField() || !writeRaw(pos, f, v)) {
+    const int idf = idField();
+    for (const auto &value : values) {
+        const int f = fieldOf(value);
+        if (f < 0 || f >= int(Fields.size()) || f == idf || !writeRaw(pos, f, valueOf(value))) {
             ok = false;
             continue;
         }
@@ -208,6 +247,16 @@ bool RowStore::write(int pos, const RowTable::RowValues &values, ChangedFields *
     if (touchesKey)
         addKey(pos);
     return ok;
+}
+
+bool RowStore::write(int pos, const RowTable::RowValues &values, ChangedFields *changed, bool fresh)
+{
+    return writeValues(pos, values, changed, fresh);
+}
+
+bool RowStore::write(int pos, const RowTable::RowCells &values, ChangedFields *changed, bool fresh)
+{
+    return writeValues(pos, values, changed, fresh);
 }
 
 int RowStore::append()
@@ -244,10 +293,26 @@ void RowStore::empty()
         c.Materialized = false;
     }
     Rows = 0;
+    RoomFor = 0;
     Children.clear();
     KeyIndex.clear();
     ++StructureVersion;
     ++ChangeVersion;
+}
+
+void RowStore::reserve(int rows)
+{
+    RoomFor = std::max(RoomFor, rows);
+    for (Column &c : Cols) {
+        if (!c.Materialized)
+            continue;
+        if (c.Kind == FieldKind::Text) {
+            c.Texts.reserve(size_t(RoomFor));
+        } else {
+            c.Ints.reserve(size_t(RoomFor));
+            c.Nulls.reserve(size_t(RoomFor));
+        }
+    }
 }
 
 int RowStore::positionOfId(qint64 id) const

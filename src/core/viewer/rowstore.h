@@ -39,6 +39,8 @@ public:
     std::vector<RowField> Fields;
     std::vector<Column> Cols;
     int Rows = 0;
+    // The rows cells are made room for (see reserve()).
+    int RoomFor = 0;
     qint64 NextId = 1;
     int ParentField = -1;
     QString ParentFieldName;
@@ -85,6 +87,7 @@ public:
     bool isNullAt(int pos, int f) const;
     // Writes without touching the indexes; false for a value that does not fit.
     bool writeRaw(int pos, int f, const QVariant &v);
+    bool writeRaw(int pos, int f, const RowTable::RowCell &v);
 
     // --- Rows
     // Whether a value may be written to field f: not the AutoInc field, and
@@ -96,9 +99,15 @@ public:
     // A new row (`fresh`) is not in the indexes yet; the caller adds it.
     using ChangedFields = QVarLengthArray<int, 16>;
     bool write(int pos, const RowTable::RowValues &values, ChangedFields *changed, bool fresh = false);
+    bool write(int pos, const RowTable::RowCells &values, ChangedFields *changed, bool fresh = false);
+    template <class Values>
+    bool writeValues(int pos, const Values &values, ChangedFields *changed, bool fresh);
     // A row holding the defaults and the next Id; not in the indexes yet.
     int append();
     void empty();
+    // Room for that many rows in every column, also in those given cells
+    // later, until the store is emptied.
+    void reserve(int rows);
     int positionOfId(qint64 id) const;
 
     // --- Indexes

@@ -265,20 +265,58 @@ bool RowTable::setValue(int pos, int fieldIndex, const QVariant &value)
     return setValues(pos, {{fieldIndex, value}});
 }
 
+template <class Fields>
+void RowTable::notifyChangedFields(int pos, const Fields &fields)
+{
+    if (fields.isEmpty())
+        return;
+    // Cursors whose controls are disabled only note that they missed
+    // something: when all are, one note each does.
+    bool heard = false;
+    for (const RowTable *t : FStore->Cursors)
+        heard = heard || !t->controlsDisabled();
+    if (!heard) {
+        for (RowTable *t : FStore->Cursors)
+            t->FPendingReset = true;
+        return;
+    }
+    for (int f : fields)
+        FStore->forCursors([pos, f](RowTable *t) { t->notifyChanged(pos, f); });
+}
+
 bool RowTable::setValues(int pos, const RowValues &values)
 {
     if (pos < 0 || pos >= FStore->Rows)
         return false;
     RowStore::ChangedFields changed;
     const bool ok = FStore->write(pos, values, &changed);
-    for (int f : changed)
-        FStore->forCursors([pos, f](RowTable *t) { t->notifyChanged(pos, f); });
+    notifyChangedFields(pos, changed);
+    return ok;
+}
+
+bool RowTable::setValues(int pos, const RowCells &values)
+{
+    if (pos < 0 || pos >= FStore->Rows)
+        return false;
+    RowStore::ChangedFields changed;
+    const bool ok = FStore->write(pos, values, &changed);
+    notifyChangedFields(pos, changed);
     return ok;
 }
 
 int RowTable::appendRow()
 {
     return appendRow(RowValues());
+}
+
+int RowTable::appendRow(const RowCells &values)
+{
+    const int pos = FStore->append();
+    FStore->write(pos, values, nullptr, true);
+    FStore->addChild(pos);
+    FStore->addKey(pos);
+    FStore->forCursors([pos](RowTable *t) { t->notifyAppended(pos); });
+    return pos;
 }
 
 int RowTable::appendRow(const RowValues &values)
@@ -300,6 +338,11 @@ void RowTable::emptyTable()
         t->FEof = t->FBof = true;
     }
     FStore->forCursors([](RowTable *t) { t->notifyReset(); });
+}
+
+void RowTable::reserveRows(int count)
+{
+    FStore->reserve(count);
 }
 
 void RowTable::setParentField(const QString &fieldName)

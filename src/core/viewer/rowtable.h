@@ -65,6 +65,21 @@ public:
     using KeyMatchFn = std::function<bool(int pos)>;
     // Values of one row by field index, applied in this order.
     using RowValues = std::vector<std::pair<int, QVariant>>;
+    // One value of a row without a variant: a null, an integer or a text.
+    // The text is held by pointer and must outlive the write.
+    struct RowCell
+    {
+        enum class Kind : quint8 { Null, Int, Text };
+        int Field = -1;
+        Kind Is = Kind::Null;
+        qint64 Int = 0;
+        const QString *Text = nullptr;
+        static RowCell null(int field) { return {field, Kind::Null, 0, nullptr}; }
+        static RowCell integer(int field, qint64 value) { return {field, Kind::Int, value, nullptr}; }
+        static RowCell text(int field, const QString &value) { return {field, Kind::Text, 0, &value}; }
+    };
+    // RowValues without variants: a value goes in as the variant of it would.
+    using RowCells = std::vector<RowCell>;
 
     explicit RowTable(const QString &name = QString(), QObject *parent = nullptr);
     ~RowTable() override;
@@ -127,8 +142,13 @@ public:
     // A new row holding the defaults, the next Id and the values, as an
     // insert posted (values refused as above); its position.
     int appendRow(const RowValues &values);
+    bool setValues(int pos, const RowCells &values);
+    int appendRow(const RowCells &values);
     // Removes every row. Ids keep counting, so a stale id never names a new row.
     void emptyTable();
+    // Makes room for that many rows, so that appending them moves no cells;
+    // until the table is emptied.
+    void reserveRows(int count);
     // Grows whenever rows or fields are added or removed (not when values
     // change), so that a listener can tell a value change from a new layout.
     quint64 structureVersion() const;
@@ -231,6 +251,9 @@ private:
     // Store notifications.
     void notifyAppended(int pos);
     void notifyChanged(int pos, int fieldIndex);
+    // notifyChanged() of every cursor for each field, in this order.
+    template <class Fields>
+    void notifyChangedFields(int pos, const Fields &fields);
     void notifyReset();
     void notifyFields();
 

@@ -376,7 +376,7 @@ void TZemra_ViewerInfo::LogTruncated(TZemra_Database *ADatabase)
 
 // Row ids and index positions of an earlier fill would point at rows that
 // an emptied table no longer has.
-void TZemra_ViewerInfo::ResetRowIds()
+int TZemra_ViewerInfo::ResetRowIds()
 {
     FIndex.Clear();
     int count = 0;
@@ -388,12 +388,16 @@ void TZemra_ViewerInfo::ResetRowIds()
             if (TZemra_BaseItem *c = item->Items(i))
                 reset(c);
     };
+    int base = 0;
     for (int i = 0; i < FDatabases.Count(); ++i) {
         reset(FDatabases.Database(i));
         // The base walk makes about one record per base item.
-        if (i == 0)
+        if (i == 0) {
             FIndex.Reserve(count);
+            base = count;
+        }
     }
+    return base;
 }
 
 bool TZemra_ViewerInfo::WalkBase(ItemRowWriter &AWriter, TZemra_BaseItem *AItem, int AParentId)
@@ -435,9 +439,11 @@ bool TZemra_ViewerInfo::ReLoadBaseDatabase()
         return false;
     BalanceDataSets();
     DisableAllControls();
-    ResetRowIds();
+    const int items = ResetRowIds();
     RowTable *t0 = DataSets(0);
     t0->emptyTable();
+    // About one row per base item.
+    t0->reserveRows(items);
     t0->close();
     t0->open();
     t0->setFiltered(false);

@@ -161,7 +161,8 @@ private:
     bool WalkBase(ItemRowWriter &AWriter, model::TZemra_BaseItem *AItem, int AParentId);
     bool WalkCurrent(ItemRowWriter &AWriter, model::TZemra_BaseItem *AItem, bool AWithStop);
     void MarkDeleted(model::TZemra_Database *ADatabase);
-    void ResetRowIds();
+    // Answers the number of the base's items.
+    int ResetRowIds();
     void SetUpTable0();
     void SetTableFilter(int AIndex, bool ANoData);
 
