@@ -27,6 +27,9 @@ private slots:
     void compare();
     void errors_data();
     void errors();
+    void fromPipe();
+    void withoutModule_data();
+    void withoutModule();
 
 private:
     bool write(const QString &name, const QByteArray &data);
@@ -92,6 +95,16 @@ void TestDiff::compare_data()
                                            << QByteArray(" \t1\t1\tcaf\xc3\xa9\n~\t2\t2\tna\xc3\xafve\tnaive\n") << 1;
     QTest::newRow("options after --") << abcd << abcd << QStringList{"--stats", "--"}
                                       << QByteArray("matches 4 adds 0 deletes 0 modifies 0\n") << 0;
+    QTest::newRow("blanks ignored, windows-1252 against UTF-8")
+        << QByteArray("caf\xe9 au lait\n") << QByteArray("caf\xc3\xa9\tau lait\n") << QStringList{"--ignore-blanks"}
+        << QByteArray(" \t1\t1\tcaf\xc3\xa9 au lait\n") << 0;
+    QTest::newRow("CR inside a line kept, before LF and at the end dropped")
+        << QByteArray("a\rb\r\nc\r") << QByteArray("a\rb\nc") << QStringList{}
+        << QByteArray(" \t1\t1\ta\rb\n \t2\t2\tc\n") << 0;
+    // The UTF-8 decoder drops a mark at the start of what follows the first.
+    QTest::newRow("UTF-8 mark, twice on one side")
+        << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9\n") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "caf\xc3\xa9\n")
+        << QStringList{} << QByteArray(" \t1\t1\tcaf\xc3\xa9\n") << 0;
 }
 
 void TestDiff::compare()
@@ -136,6 +149,64 @@ void TestDiff::errors()
     QVERIFY2(r.ErrBytes.startsWith(message), r.ErrBytes.constData());
     QCOMPARE(r.OutBytes, QByteArray());
     QCOMPARE(r.Exit, 2);
+}
+
+// A file that can be read only once reaches the full command whole (UTF-16
+// is read there).
+void TestDiff::fromPipe()
+{
+    QVERIFY(write(QStringLiteral("two.txt"), "a\nc\n"));
+    QProcess p;
+    p.setWorkingDirectory(FDir.path());
+    p.start(CliProgram(), {"diff", "/dev/stdin", "two.txt"});
+    QVERIFY(p.waitForStarted());
+    p.write(QByteArray("\xff\xfe" "a\0\n\0b\0\n\0", 10));
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    QCOMPARE(p.readAllStandardOutput(), QByteArray(" \t1\t1\ta\n~\t2\t2\tb\tc\n"));
+    QCOMPARE(p.exitCode(), 1);
+}
+
+void TestDiff::withoutModule_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("another command") << QStringList{"tree", "one.txt"} << 1;
+    QTest::newRow("version") << QStringList{"--version"} << 1;
+    QTest::newRow("diff with case folding") << QStringList{"diff", "--ignore-case", "one.txt", "two.txt"} << 2;
+    QTest::newRow("diff usage error") << QStringList{"diff", "one.txt"} << 2;
+}
+
+// The program copied without its module: a plain diff still runs, every
+// other run names the module it misses.
+void TestDiff::withoutModule()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("bin")));
+    const QString program = FDir.filePath(QStringLiteral("bin/zemra-cli"));
+    QVERIFY(QFile::exists(program) || QFile::copy(CliProgram(), program));
+    QVERIFY(write(QStringLiteral("one.txt"), "a\n"));
+    QVERIFY(write(QStringLiteral("two.txt"), "b\n"));
+    QProcess plain;
+    plain.setWorkingDirectory(FDir.path());
+    plain.start(program, {"diff", "one.txt", "two.txt"});
+    QVERIFY(plain.waitForFinished());
+    QCOMPARE(plain.readAllStandardOutput(), QByteArray("~\t1\t1\ta\tb\n"));
+    QCOMPARE(plain.exitCode(), 1);
+
+    QProcess p;
+    p.setWorkingDirectory(FDir.path());
+    p.start(program, args);
+    QVERIFY(p.waitForFinished());
+    const QString module = FDir.filePath(QStringLiteral("bin/../lib/zemra/zemra-cli.so"));
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.startsWith("zemra-cli: the command module \"" + module.toUtf8() + "\" cannot be loaded: "),
+             err.constData());
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QCOMPARE(p.exitCode(), code);
 }
 
 QTEST_GUILESS_MAIN(TestDiff)

@@ -177,7 +177,7 @@ void TestDiff::characters()
     QFETCH(QString, s2);
     QFETCH(QString, records);
     TDiff d;
-    QVERIFY(d.Execute(s1, s2));
+    QVERIFY(d.Execute(s1.toStdU16String(), s2.toStdU16String()));
     QCOMPARE(render(d, true), records);
     std::vector<int32_t> a, b;
     for (QChar c : s1)

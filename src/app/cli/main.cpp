@@ -1,4 +1,5 @@
-// zemra-cli: the command-line front end over the core library.
+// The commands of zemra-cli over the core library, in the module the
+// program loads for every run it does not do itself.
 #include "commands.h"
 #include "output.h"
 #include "sources.h"
@@ -63,7 +64,8 @@ static QString helpText()
 
 } // namespace zemra::cli
 
-int main(int argc, char **argv)
+// The module's entry point, called with the program's arguments.
+extern "C" __attribute__((visibility("default"))) int zemra_cli_main(int argc, char **argv)
 {
     using namespace zemra::cli;
     // A closed pipe is a write error with its own message, not a silent death.

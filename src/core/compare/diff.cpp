@@ -428,11 +428,11 @@ bool TDiff::Execute(const char16_t *pchrs1, const char16_t *pchrs2, int len1, in
     return run(pchrs1, pchrs2, len1, len2, "oops - error in RecursiveDiffChr()");
 }
 
-bool TDiff::Execute(QStringView s1, QStringView s2)
+bool TDiff::Execute(std::u16string_view s1, std::u16string_view s2)
 {
     if (s1.size() > INT_MAX || s2.size() > INT_MAX)
         throw EDiffError("sequences too long to compare");
-    return Execute(s1.utf16(), s2.utf16(), int(s1.size()), int(s2.size()));
+    return Execute(s1.data(), s2.data(), int(s1.size()), int(s2.size()));
 }
 
 template <typename T>

@@ -3,11 +3,10 @@
 // (the characters of one line), as a list of aligned positions.
 #pragma once
 
-#include <QStringView>
-
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace zemra::compare {
@@ -75,7 +74,7 @@ public:
     // changes then) or when the run was cancelled (the result is then empty).
     bool Execute(const int32_t *pints1, const int32_t *pints2, int len1, int len2);
     bool Execute(const char16_t *pchrs1, const char16_t *pchrs2, int len1, int len2);
-    bool Execute(QStringView s1, QStringView s2);
+    bool Execute(std::u16string_view s1, std::u16string_view s2);
 
     // A running Execute stops at its next yielding point.
     void Cancel() { fCancelled = true; }

@@ -3,65 +3,13 @@
 #include "compare/lineclasses.h"
 
 #include "compare/hashunit.h"
+#include "compare/linehash.h"
 #include "compare/textlines.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace zemra::compare {
-
-namespace {
-
-// The table's hash: any hash that is equal for equal lines will do, since
-// every hit is confirmed by the texts. Eight characters per multiply (the
-// CRC of HashLine costs eight table look-ups for as many), fed with the
-// low byte of each code unit so that a Latin-1 line and a UTF-16 line of
-// the same characters hash alike.
-constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-
-inline uint64_t mixIn(uint64_t h, uint64_t w) { return (h ^ w) * kMix; }
-
-inline uint32_t finish(uint64_t h)
-{
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    h ^= h >> 29;
-    return uint32_t(h);
-}
-
-uint32_t tableHash(const char *p, qsizetype n)
-{
-    uint64_t h = uint64_t(n) * kMix;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = mixIn(h, w);
-    }
-    if (n > 0) {
-        uint64_t w = 0;
-        for (qsizetype i = 0; i < n; ++i)
-            w |= uint64_t(uint8_t(p[i])) << (8 * i);
-        h = mixIn(h, w);
-    }
-    return finish(h);
-}
-
-uint32_t tableHash(const char16_t *p, qsizetype n)
-{
-    uint64_t h = uint64_t(n) * kMix;
-    while (n > 0) {
-        const qsizetype k = std::min<qsizetype>(n, 8);
-        uint64_t w = 0;
-        for (qsizetype i = 0; i < k; ++i)
-            w |= uint64_t(p[i] & 0xFF) << (8 * i);
-        h = mixIn(h, w);
-        p += k;
-        n -= k;
-    }
-    return finish(h);
-}
-
-} // namespace
 
 bool TLineClasses::Text::operator==(const Text &o) const
 {
@@ -129,21 +77,21 @@ int32_t TLineClasses::addNormalized(const QString &line)
 {
     QString s = NormalizeLine(line, FIgnoreCase, FIgnoreBlanks);
     const auto *p = reinterpret_cast<const char16_t *>(s.constData());
-    return insert(tableHash(p, s.size()), Text::wide(p, s.size()), &s);
+    return insert(TableHash(p, s.size()), Text::wide(p, s.size()), &s);
 }
 
 int32_t TLineClasses::Add(QStringView line)
 {
     if (normalizing())
         return addNormalized(line.toString());
-    return insert(tableHash(line.utf16(), line.size()), Text::wide(line.utf16(), line.size()), nullptr);
+    return insert(TableHash(line.utf16(), line.size()), Text::wide(line.utf16(), line.size()), nullptr);
 }
 
 int32_t TLineClasses::Add(QLatin1StringView line)
 {
     if (normalizing())
         return addNormalized(QString(line));
-    return insert(tableHash(line.data(), line.size()), Text::latin1(line.data(), line.size()), nullptr);
+    return insert(TableHash(line.data(), line.size()), Text::latin1(line.data(), line.size()), nullptr);
 }
 
 void TLineClasses::AddAll(const TTextLines &text, int32_t *classes)
@@ -165,11 +113,11 @@ void TLineClasses::AddAll(const TTextLines &text, int32_t *classes)
             if (text.IsNarrow()) {
                 const QLatin1StringView l = text.Narrow(b + i);
                 texts[i] = Text::latin1(l.data(), l.size());
-                hashes[i] = tableHash(l.data(), l.size());
+                hashes[i] = TableHash(l.data(), l.size());
             } else {
                 const QStringView l = text.Wide(b + i);
                 texts[i] = Text::wide(l.utf16(), l.size());
-                hashes[i] = tableHash(l.utf16(), l.size());
+                hashes[i] = TableHash(l.utf16(), l.size());
             }
         }
         for (qsizetype i = 0; i < n; ++i) {

@@ -257,7 +257,8 @@ bool CompareLinePair(QStringView ALine1, QStringView ALine2, bool ACondensed, Li
     AView = LinePairView();
     TDiff diff;
     diff.SetOnYield(AYield);
-    if (!diff.Execute(ALine1, ALine2))
+    if (!diff.Execute(std::u16string_view(ALine1.utf16(), size_t(ALine1.size())),
+                      std::u16string_view(ALine2.utf16(), size_t(ALine2.size()))))
         return false;
     const std::vector<TCompareRec> &records = diff.CompareList();
     AView.Text1.reserve(ACondensed ? ALine1.size() : qsizetype(records.size()));
