@@ -741,6 +741,17 @@ void TestSnapshot::files_utf16AsTheParserReads_data()
     QTest::newRow("lone low surrogates") << pattern({0xDC00, u'a', u'b'}) << QByteArray();
     QTest::newRow("high, high, low") << pattern({0xD800, 0xD801, 0xDC00}) << QByteArray();
     QTest::newRow("two- and three-byte characters") << pattern({0x00E9, 0x20AC, u'b'}) << QByteArray();
+    // ASCII runs of every length up to beyond two of the blocks converted
+    // at once, each after a character of another kind.
+    auto runs = [](const QString &AOther) {
+        QString r;
+        for (int n = 0; n < 40; ++n)
+            r += AOther + QString(n, u'a');
+        return r.repeated(1500);
+    };
+    QTest::newRow("ASCII runs after two-byte characters") << runs(QString(QChar(0x00E9))) << QByteArray();
+    QTest::newRow("ASCII runs after surrogate pairs") << runs(QString::fromUtf16(u"\U0001F600")) << QByteArray();
+    QTest::newRow("ASCII runs after lone high surrogates") << runs(QString(QChar(0xD800))) << QByteArray();
     QTest::newRow("odd last byte") << QStringLiteral("T") << QByteArray("\x20", 1);
     QTest::newRow("high surrogate at the end") << QStringLiteral("T") << QByteArray("\x00\xD8", 2);
 }

@@ -21,6 +21,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zemra::model {
 
 // --- Writing ----------------------------------------------------------------
@@ -752,6 +756,40 @@ private:
         return AOut;
     }
 
+    // The leading ASCII code units of the AUnits at AIn (UTF-16 LE) as
+    // bytes at AOut, sixteen at a time; returns how many. A block with any
+    // other code unit is left, whole, to the caller.
+    static qint64 AsciiRun(const unsigned char *AIn, qint64 AUnits, char *AOut)
+    {
+        constexpr int kBlock = 16;
+        qint64 done = 0;
+#if defined(__SSE2__)
+        // A code unit is ASCII when its bits 7 to 15 are clear.
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        for (; done + kBlock <= AUnits; done += kBlock) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AIn + 2 * done));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AIn + 2 * done + 16));
+            const __m128i rest = _mm_and_si128(_mm_or_si128(a, b), high);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(rest, zero)) != 0xFFFF)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(AOut + done), _mm_packus_epi16(a, b));
+        }
+#else
+        for (; done + kBlock <= AUnits; done += kBlock) {
+            const unsigned char *in = AIn + 2 * done;
+            unsigned rest = 0;
+            for (int k = 0; k < kBlock; ++k)
+                rest |= (in[2 * k] & 0x80u) | in[2 * k + 1];
+            if (rest)
+                break;
+            for (int k = 0; k < kBlock; ++k)
+                AOut[done + k] = char(in[2 * k]);
+        }
+#endif
+        return done;
+    }
+
     // The parser's rules: a surrogate pair is one character; a surrogate
     // without its partner and an odd last byte are dropped.
     void ReadUtf16Le(QFile &AFile, qint64 ASize)
@@ -774,6 +812,13 @@ private:
             Reserve(size_t(units) * 3 + 1);
             char *out = FData + FSize;
             for (qint64 i = 0; i < units; ++i) {
+                if (!lead) {
+                    const qint64 run = AsciiRun(in + 2 * i, units - i, out);
+                    out += run;
+                    i += run;
+                    if (i == units)
+                        break;
+                }
                 const char16_t u = char16_t(in[2 * i] | in[2 * i + 1] << 8);
                 if (u < 0x80 && !lead) {
                     *out++ = char(u);
