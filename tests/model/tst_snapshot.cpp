@@ -465,6 +465,18 @@ void TestSnapshot::hexAttributes_readAsStrHex_data()
     QTest::newRow("non-ASCII inside") << QStringLiteral("61\u00E9062003306");
     QTest::newRow("non-ASCII in the rest") << QStringLiteral("61000\u0633");
     QTest::newRow("entity") << QStringLiteral("6&#49;00");
+    // Values longer than the blocks decoded at once, each odd byte at one
+    // place of them.
+    const QString digits = QStringLiteral("0123456789ABCDEFabcdef");
+    const QString text = digits.repeated(8);
+    QTest::newRow("long, every digit") << text;
+    for (const char *odd : {"G", "/", ":", "@", "`", "g", " ", "\u00E9"}) {
+        for (int at : {0, 7, 15, 16, 40}) {
+            QString v = text;
+            v.insert(at, QString::fromUtf8(odd));
+            QTest::addRow("long, %s at %d", odd, at) << v;
+        }
+    }
 }
 
 void TestSnapshot::hexAttributes_readAsStrHex()

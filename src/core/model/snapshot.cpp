@@ -386,6 +386,30 @@ static constexpr std::array<quint8, 256> kHexNibbles = [] {
     return t;
 }();
 
+#if defined(__SSE2__)
+// Sixteen hex digits (either case) at AIn as the four code units they stand
+// for, at AOut; false, with nothing written, when any byte is not a digit.
+static bool hexBlock(const unsigned char *AIn, char16_t *AOut)
+{
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(AIn));
+    // A digit is x - '0' below 10, a letter (x | 0x20) - 'a' below 6.
+    const __m128i digit = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF)
+        return false;
+    const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                         _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    // Each pair of digits one byte, the first digit the high half; the
+    // bytes come low byte first, as the code units are stored.
+    const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4),
+                                       _mm_srli_epi16(nibbles, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(AOut), _mm_packus_epi16(bytes, bytes));
+    return true;
+}
+#endif
+
 // StrHex's decoding read straight from the parser's text: hex digits are
 // ASCII, so each group of four bytes is one code unit. Other text goes the
 // long way, through the code units it stands for.
@@ -400,7 +424,13 @@ QString TZemra_AttNodes::HexValue(TZemra_AttName AName) const
     r.resize(qsizetype(len / 4));
     char16_t *out = reinterpret_cast<char16_t *>(r.data());
     unsigned seen = 0;
-    for (size_t i = 0; i + 4 <= len; i += 4) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Blocks of digits only; from the first other byte on, one group at a time.
+    for (; i + 16 <= len && hexBlock(s + i, out); i += 16)
+        out += 4;
+#endif
+    for (; i + 4 <= len; i += 4) {
         const unsigned lo1 = kHexNibbles[s[i]], lo2 = kHexNibbles[s[i + 1]];
         const unsigned hi1 = kHexNibbles[s[i + 2]], hi2 = kHexNibbles[s[i + 3]];
         seen |= lo1 | lo2 | hi1 | hi2;
