@@ -60,6 +60,13 @@ void TZemra_Column::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
     FType = TZemra_DataType(std::uint8_t(AttNodes.Int("Type", 0)));
     FLen = AttNodes.Int("Len", 0);
     FScale = AttNodes.Int("Scale", 0);
+    FDefault = nullptr;
+    FRule = nullptr;
+    FUDDataType = nullptr;
+    // Most columns refer to none of these: the database is looked for only
+    // when one does.
+    if (!AttNodes.Has("Default") && !AttNodes.Has("Rule") && !AttNodes.Has("UDDataType"))
+        return;
     TZemra_Database *db = DataBase();
     FDefault = dynamic_cast<TZemra_Default *>(
         AttNodes.RefInGroup("Default", db, &TZemra_Defaults::StaticClass));

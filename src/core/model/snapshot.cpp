@@ -161,8 +161,12 @@ public:
         FMask = size - 1;
         FLarge = FEntries.size() > kSmall;
         for (Entry &e : FEntries) {
-            e.Length = std::strlen(e.Name);
-            e.Hash = HashOf(e.Name, e.Length);
+            if (FLarge) {
+                e.Length = std::strlen(e.Name);
+                e.Hash = HashOf(e.Name, e.Length);
+            } else {
+                e.Hash = TZemra_AttName::HashOfText(e.Name, e.Length);
+            }
             const Entry *&slot = FSlots[SlotOf(e.Name, e.Length, e.Hash)];
             if (!slot)
                 slot = &e;
@@ -194,12 +198,21 @@ private:
         return TZemra_AttName::HashOf(AName, ALength);
     }
 
+    // Names are short: a loop beats a call.
+    static bool SameName(const char *A, const char *B, size_t ALength)
+    {
+        for (size_t i = 0; i < ALength; ++i)
+            if (A[i] != B[i])
+                return false;
+        return true;
+    }
+
     // The slot holding AName, or the empty one where it would go.
     size_t SlotOf(const char *AName, size_t ALength, size_t AHash) const
     {
         for (size_t i = AHash & FMask;; i = (i + 1) & FMask) {
             const Entry *e = FSlots[i];
-            if (!e || (e->Hash == AHash && e->Length == ALength && std::memcmp(e->Name, AName, ALength) == 0))
+            if (!e || (e->Hash == AHash && e->Length == ALength && SameName(e->Name, AName, ALength)))
                 return i;
         }
     }
@@ -551,12 +564,23 @@ TZemra_BaseItem *TZemra_AttNodes::FirstChildOfClass(const TZemra_BaseItem *AScop
     return AScope ? FReader->FirstChildOfClass(AScope, AClass) : nullptr;
 }
 
-std::vector<TZemra_AttNodes> TZemra_AttNodes::Children() const
+TZemra_AttNodes::ChildRange TZemra_AttNodes::Children() const
 {
-    std::vector<TZemra_AttNodes> r;
-    for (pugi::xml_node c = pugi::xml_node(FNode).first_child(); c; c = c.next_sibling())
-        r.emplace_back(c.internal_object(), FReader);
-    return r;
+    return ChildRange(pugi::xml_node(FNode).first_child().internal_object(), FReader);
+}
+
+TZemra_AttNodes::ChildRange::Iterator &TZemra_AttNodes::ChildRange::Iterator::operator++()
+{
+    FNode = pugi::xml_node(FNode).next_sibling().internal_object();
+    return *this;
+}
+
+size_t TZemra_AttNodes::ChildRange::size() const
+{
+    size_t n = 0;
+    for (pugi::xml_node c(FFirst); c; c = c.next_sibling())
+        ++n;
+    return n;
 }
 
 std::unique_ptr<TZemra_BaseItem> TZemra_AttNodes::CreateNode(TZemra_BaseItem *AParent) const
@@ -585,7 +609,7 @@ void TZemra_BaseItem::SetFromString_FixedFields(const TZemra_AttNodes &AttNodes)
 
 void TZemra_BaseItem::SetFromString_Items(const TZemra_AttNodes &AttNodes)
 {
-    const std::vector<TZemra_AttNodes> children = AttNodes.Children();
+    const TZemra_AttNodes::ChildRange children = AttNodes.Children();
     FItems.reserve(FItems.size() + children.size());
     for (const TZemra_AttNodes &c : children)
         FItems.push_back(c.CreateNode(this));

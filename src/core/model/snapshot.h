@@ -46,9 +46,7 @@ public:
     consteval TZemra_AttName(const char (&AName)[N]) : FName(AName), FLength(N - 1), FHash(HashOf(AName, N - 1))
     {
     }
-    explicit TZemra_AttName(const char *AName) : FName(AName), FLength(std::strlen(AName)), FHash(HashOf(AName, FLength))
-    {
-    }
+    explicit TZemra_AttName(const char *AName) : FName(AName), FLength(0), FHash(HashOfText(AName, FLength)) {}
 
     // FNV-1a.
     static constexpr quint32 HashOf(const char *AName, size_t ALength)
@@ -56,6 +54,16 @@ public:
         quint32 h = 2166136261u;
         for (size_t i = 0; i < ALength; ++i)
             h = (h ^ static_cast<unsigned char>(AName[i])) * 16777619u;
+        return h;
+    }
+    // HashOf of the text up to its NUL, whose length goes to oLength.
+    static constexpr quint32 HashOfText(const char *AName, size_t &oLength)
+    {
+        quint32 h = 2166136261u;
+        const char *p = AName;
+        for (; *p; ++p)
+            h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+        oLength = size_t(p - AName);
         return h;
     }
 
@@ -113,8 +121,32 @@ public:
     // The first direct child of AScope whose class is exactly AClass.
     TZemra_BaseItem *FirstChildOfClass(const TZemra_BaseItem *AScope, const TZemra_ItemClass *AClass) const;
 
-    // The child nodes in order.
-    std::vector<TZemra_AttNodes> Children() const;
+    // The child nodes in order, for a for loop.
+    class ChildRange
+    {
+    public:
+        class Iterator
+        {
+        public:
+            Iterator(pugi::xml_node_struct *ANode, TZemra_SnapshotReader *AReader) : FNode(ANode), FReader(AReader) {}
+            TZemra_AttNodes operator*() const { return TZemra_AttNodes(FNode, FReader); }
+            Iterator &operator++();
+            bool operator!=(const Iterator &AOther) const { return FNode != AOther.FNode; }
+
+        private:
+            pugi::xml_node_struct *FNode;
+            TZemra_SnapshotReader *FReader;
+        };
+        ChildRange(pugi::xml_node_struct *AFirst, TZemra_SnapshotReader *AReader) : FFirst(AFirst), FReader(AReader) {}
+        Iterator begin() const { return Iterator(FFirst, FReader); }
+        Iterator end() const { return Iterator(nullptr, FReader); }
+        size_t size() const;
+
+    private:
+        pugi::xml_node_struct *FFirst;
+        TZemra_SnapshotReader *FReader;
+    };
+    ChildRange Children() const;
     // The item of a node, or null (a node that is not an "A" element or has no class).
     std::unique_ptr<TZemra_BaseItem> CreateNode(TZemra_BaseItem *AParent) const;
 
