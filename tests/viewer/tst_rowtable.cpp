@@ -49,6 +49,7 @@ private slots:
     void lookupKeyOfManyRows_data();
     void lookupKeyOfManyRows();
     void rowWritesAtOnce();
+    void typedCellsWriteAsVariants();
     void valuesAndIds();
     void controlsHoldBackNotifications();
 };
@@ -229,6 +230,50 @@ void TestRowTable::lookupKeyOfManyRows()
             for (int guess = -1; guess <= t.rowCount(); guess += guess < 3 || guess > t.rowCount() - 4 ? 1 : 37)
                 QCOMPARE(t.lookupByKey(hashOf(n), match, guess), expected);
         }
+    }
+}
+
+// A row written as typed cells holds what the variants of the same values
+// give: texts into integer fields, integers into text fields, nulls,
+// refused fields; also for the parent index and the lookup key.
+void TestRowTable::typedCellsWriteAsVariants()
+{
+    using Cell = RowTable::RowCell;
+    RowTable t;
+    defineFields(t);
+    const int id = t.fieldIndex(QStringLiteral("Id"));
+    const int parent = t.fieldIndex(QStringLiteral("Parent"));
+    const int level = t.fieldIndex(QStringLiteral("Level"));
+    const int name = t.fieldIndex(QStringLiteral("Name"));
+    const int flag = t.fieldIndex(QStringLiteral("Flag"));
+    t.setParentField(QStringLiteral("Parent"));
+    t.setLookupKey({QStringLiteral("Name")}, [=](const RowTable &tb, int pos) { return qHash(tb.textValue(pos, name)); });
+    t.open();
+    const QString seven = QStringLiteral(" 7 "), word = QStringLiteral("seven"), empty = QStringLiteral("");
+    const QList<QPair<RowTable::RowValues, RowTable::RowCells>> cases{
+        {{{parent, 3}, {name, QStringLiteral("A")}}, {Cell::integer(parent, 3), Cell::text(name, QStringLiteral("A"))}},
+        {{{level, seven}, {name, 42}}, {Cell::text(level, seven), Cell::integer(name, 42)}},
+        {{{level, word}, {flag, QVariant()}, {name, QVariant()}}, {Cell::text(level, word), Cell::null(flag), Cell::null(name)}},
+        {{{level, empty}, {id, 99}, {-1, 1}, {name, empty}}, {Cell::text(level, empty), Cell::integer(id, 99), Cell::integer(-1, 1), Cell::text(name, empty)}},
+    };
+    for (const auto &[values, cells] : cases) {
+        const int a = t.appendRow(values);
+        const int b = t.appendRow(cells);
+        const int c = t.appendRow(), d = t.appendRow();
+        QCOMPARE(t.setValues(c, values), t.setValues(d, cells));
+        for (int f = 0; f < t.fieldCount(); ++f) {
+            if (f == id)
+                continue;
+            QCOMPARE(t.value(b, f), t.value(a, f));
+            QCOMPARE(t.value(d, f), t.value(c, f));
+            QCOMPARE(t.isNull(b, f), t.isNull(a, f));
+        }
+        // Rows without a parent are in no parent's list.
+        const std::vector<int> children = t.isNull(a, parent) ? std::vector<int>() : std::vector<int>{a, b, c, d};
+        QCOMPARE(t.childPositions(t.parentId(a)), children);
+        const QString n = t.textValue(a, name);
+        QCOMPARE(t.lookupByKey(qHash(n), [&](int row) { return t.textValue(row, name) == n; }), a);
+        t.emptyTable();
     }
 }
 
