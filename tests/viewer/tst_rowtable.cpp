@@ -228,7 +228,7 @@ void TestRowTable::lookupKeyOfManyRows()
             QCOMPARE(t.lookupByKey(hashOf(n), match), expected);
             // A guess of any row, of the key or not, gives the same answer.
             for (int guess = -1; guess <= t.rowCount(); guess += guess < 3 || guess > t.rowCount() - 4 ? 1 : 37)
-                QCOMPARE(t.lookupByKey(hashOf(n), match, guess), expected);
+                QCOMPARE(t.lookupByKey(guess, [&] { return hashOf(n); }, match), expected);
         }
     }
 }

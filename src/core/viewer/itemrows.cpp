@@ -138,8 +138,9 @@ struct ItemKey
         // A group's row is keyed without its name.
         if (!Type.Group)
             Name = AItem->ViewName();
-        Hash = KeyHash(Parent, Type.Text, Owner, Name, Type.Group);
     }
+
+    size_t Hash() const { return KeyHash(Parent, Type.Text, Owner, Name, Type.Group); }
 
     bool MatchesRow(const RowTable &ADs, int ARow) const
     {
@@ -150,7 +151,6 @@ struct ItemKey
     const TypeValue &Type;
     QString Owner;
     QString Name;
-    size_t Hash;
 };
 
 } // namespace
@@ -171,7 +171,8 @@ int FindAsChildItemIn(const TZemra_BaseItem *AItem, const RowTable &ADs, int AGu
     if (!AItem || !AItem->Parent())
         return -1;
     const ItemKey key(AItem);
-    return ADs.lookupByKey(key.Hash, [&key, &ADs](int row) { return key.MatchesRow(ADs, row); }, AGuess);
+    return ADs.lookupByKey(
+        AGuess, [&key] { return key.Hash(); }, [&key, &ADs](int row) { return key.MatchesRow(ADs, row); });
 }
 
 int FindItemIn(const TZemra_BaseItem *AItem, const RowTable &ADs)

@@ -11,7 +11,6 @@ void RowKeyIndex::clear()
     FUsed = 0;
     FNext.clear();
     FPrior.clear();
-    FHash.clear();
 }
 
 const RowKeyIndex::Slot *RowKeyIndex::find(size_t hash) const
@@ -45,7 +44,6 @@ void RowKeyIndex::insert(size_t hash, int pos)
         const size_t size = std::max(size_t(pos) + 1, FNext.size() * 2);
         FNext.resize(size, None);
         FPrior.resize(size, NotStored);
-        FHash.resize(size, 0);
     }
     Slot &s = place(quint64(hash));
     const qint32 p = qint32(pos);
@@ -53,7 +51,6 @@ void RowKeyIndex::insert(size_t hash, int pos)
         s.Head = s.Tail = p;
         FNext[size_t(p)] = None;
         FPrior[size_t(p)] = None;
-        FHash[size_t(p)] = quint64(hash);
         return;
     }
     // Rows come in position order, except when a written key moves a row
@@ -62,7 +59,6 @@ void RowKeyIndex::insert(size_t hash, int pos)
         FNext[size_t(s.Tail)] = p;
         FNext[size_t(p)] = None;
         FPrior[size_t(p)] = s.Tail;
-        FHash[size_t(p)] = quint64(hash);
         s.Tail = p;
         return;
     }
@@ -78,7 +74,6 @@ void RowKeyIndex::insert(size_t hash, int pos)
     FPrior[size_t(*link)] = p;
     FNext[size_t(p)] = *link;
     FPrior[size_t(p)] = prior;
-    FHash[size_t(p)] = quint64(hash);
     *link = p;
 }
 

@@ -12,8 +12,7 @@ namespace zemra::viewer {
 // a hash form a chain in position order (through a next and a prior
 // position per row), so that many rows of one key cost a look-up no more
 // than one row, and appending a row to the end of its chain costs no
-// search. Each row also keeps its hash, so that a guessed row is checked
-// without a probe of the slots.
+// search. A guessed row's chain is found without a probe of the slots.
 class RowKeyIndex
 {
 public:
@@ -33,14 +32,13 @@ public:
         return -1;
     }
 
-    // first(hash, match) when the row at AGuess is stored under the hash
-    // and match(AGuess) holds: only the rows before it in its chain are
+    // first(hash, match) for the hash the row at AGuess is stored under,
+    // when match(AGuess) holds: only the rows before it in its chain are
     // looked at. -2 when the guess does not serve.
     template <class Match>
-    int firstFromGuess(size_t hash, int AGuess, Match match) const
+    int firstFromGuess(int AGuess, Match match) const
     {
-        if (AGuess < 0 || size_t(AGuess) >= FPrior.size() || FPrior[size_t(AGuess)] == NotStored
-            || FHash[size_t(AGuess)] != quint64(hash) || !match(AGuess))
+        if (AGuess < 0 || size_t(AGuess) >= FPrior.size() || FPrior[size_t(AGuess)] == NotStored || !match(AGuess))
             return -2;
         int r = AGuess;
         for (qint32 p = FPrior[size_t(AGuess)]; p >= 0; p = FPrior[size_t(p)])
@@ -72,11 +70,9 @@ private:
     std::vector<Slot> FSlots;
     size_t FMask = 0;
     size_t FUsed = 0; // live and removed slots
-    // Per row position: the next and the prior position in its chain, and
-    // the hash it is stored under.
+    // Per row position: the next and the prior position in its chain.
     std::vector<qint32> FNext;
     std::vector<qint32> FPrior;
-    std::vector<quint64> FHash;
 };
 
 } // namespace zemra::viewer

@@ -164,16 +164,18 @@ public:
     // up to date when any of `fields` changes.
     void setLookupKey(const QStringList &fields, KeyHashFn hash);
     int lookupByKey(size_t hash, const KeyMatchFn &match) const;
-    // The same with a guess: when the row at `guess` is under the hash and
-    // has the key, only the rows before it under the hash are tried.
-    template <class Match>
-    int lookupByKey(size_t hash, const Match &match, int guess) const
+    // The same with a guess, the hash made by hash() only when the guess
+    // does not serve: when the row at `guess` has the key, the rows before
+    // it with its hash are tried. As for any look-up by hash, match must
+    // hold only for rows whose key hashes as hash() answers.
+    template <class Hash, class Match>
+    int lookupByKey(int guess, const Hash &hash, const Match &match) const
     {
         const RowKeyIndex *index = keyIndex();
         if (!index)
             return -1;
-        const int r = index->firstFromGuess(hash, guess, match);
-        return r != -2 ? r : index->first(hash, match);
+        const int r = index->firstFromGuess(guess, match);
+        return r != -2 ? r : index->first(hash(), match);
     }
 
     // --- Cursor --------------------------------------------------------
