@@ -51,6 +51,7 @@ private slots:
     void rowWritesAtOnce();
     void typedCellsWriteAsVariants();
     void valuesAndIds();
+    void textsOfFewAndManyValues();
     void controlsHoldBackNotifications();
 };
 
@@ -344,6 +345,62 @@ void TestRowTable::valuesAndIds()
     QCOMPARE(t.rowId(t.appendRow()), qint64(2));
     QCOMPARE(t.positionOfId(1), -1);
     QCOMPARE(t.positionOfId(2), 0);
+}
+
+// A text field reads back what was written while it holds few distinct
+// texts, when it comes to hold many, and after it is emptied: written by
+// appends, by writes into earlier rows and by a default given to rows that
+// exist.
+void TestRowTable::textsOfFewAndManyValues()
+{
+    RowTable t;
+    defineFields(t);
+    const int name = t.fieldIndex(QStringLiteral("Name"));
+    t.open();
+    std::vector<QString> expected;
+    auto check = [&] {
+        QCOMPARE(t.rowCount(), int(expected.size()));
+        for (int p = 0; p < t.rowCount(); ++p) {
+            QCOMPARE(t.isNull(p, name), expected[size_t(p)].isNull());
+            QCOMPARE(t.textValue(p, name), expected[size_t(p)]);
+            QCOMPARE(t.textView(p, name).toString(), expected[size_t(p)]);
+            QCOMPARE(t.value(p, name), expected[size_t(p)].isNull() ? QVariant() : QVariant(expected[size_t(p)]));
+        }
+    };
+    auto text = [](int i) { return i % 7 == 3 ? QString() : QStringLiteral("T%1").arg(i % 5); };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            expected.push_back(text(i));
+            t.appendRow({{name, expected.back()}});
+        }
+        check();
+        // Many distinct texts, some into rows written before.
+        for (int i = 0; i < 100; ++i) {
+            const QString many = QStringLiteral("N%1").arg(i);
+            if (i % 3 == 0) {
+                expected[size_t(i % 40)] = many;
+                QVERIFY(t.setValue(i % 40, name, many));
+            } else {
+                expected.push_back(i % 10 == 1 ? QString() : many);
+                t.appendRow({{name, expected.back()}});
+            }
+        }
+        check();
+        QVERIFY(t.setValue(0, name, text(1)));
+        expected[0] = text(1);
+        check();
+        t.emptyTable();
+        expected.clear();
+        check();
+    }
+    // A default given to existing rows that never had a value written.
+    const int extra = t.addField({QStringLiteral("Extra"), {}, FieldKind::Text, 5, {}, {}});
+    for (int i = 0; i < 3; ++i)
+        t.appendRow();
+    t.setDefault(extra, QStringLiteral("False"));
+    t.appendRow();
+    for (int p = 0; p < 4; ++p)
+        QCOMPARE(t.textValue(p, extra), p < 3 ? QString() : QStringLiteral("False"));
 }
 
 void TestRowTable::controlsHoldBackNotifications()

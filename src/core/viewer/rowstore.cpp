@@ -83,27 +83,63 @@ bool RowStore::toInt(const QVariant &v, qint64 &out, bool &isNull)
     return ok;
 }
 
-QString RowStore::pooled(Column &c, const QString &s)
+quint8 RowStore::codeOf(Column &c, const QString &s)
 {
-    if (!c.Pooling || s.isNull())
-        return s;
     // The same text as last time, often the very same copy (a flag).
-    if ((s.constData() == c.Last.constData() && s.size() == c.Last.size()) || s == c.Last)
-        return c.Last;
-    auto it = c.Pool.constFind(s);
-    if (it != c.Pool.constEnd()) {
-        c.Last = it.value();
-        return c.Last;
+    if (c.LastCode) {
+        const QString &last = c.Pool[c.LastCode - 1];
+        if ((s.constData() == last.constData() && s.size() == last.size()) || s == last)
+            return c.LastCode;
     }
-    if (c.Pool.size() >= 64) {
-        c.Pooling = false;
-        c.Pool.clear();
-        c.Last.clear();
-        return s;
+    auto it = c.PoolCodes.constFind(s);
+    if (it != c.PoolCodes.constEnd())
+        return c.LastCode = it.value();
+    if (c.Pool.size() >= 64)
+        return 0;
+    c.Pool.push_back(s);
+    c.LastCode = quint8(c.Pool.size());
+    c.PoolCodes.insert(s, c.LastCode);
+    return c.LastCode;
+}
+
+void RowStore::unpool(Column &c)
+{
+    std::vector<QString> texts;
+    texts.reserve(size_t(std::max({Rows, RoomFor, int(c.Codes.size())})));
+    for (size_t p = 0; p < c.Codes.size(); ++p)
+        texts.push_back(c.textAt(int(p)));
+    c.Texts.swap(texts);
+    c.Pooling = false;
+    c.Codes = {};
+    c.Pool.clear();
+    c.PoolCodes.clear();
+    c.LastCode = 0;
+}
+
+void RowStore::setText(Column &c, int pos, const QString &s)
+{
+    if (c.Pooling) {
+        const quint8 code = s.isNull() ? 0 : codeOf(c, s);
+        if (code || s.isNull()) {
+            c.Codes[size_t(pos)] = code;
+            return;
+        }
+        unpool(c);
     }
-    c.Pool.insert(s, s);
-    c.Last = s;
-    return s;
+    c.Texts[size_t(pos)] = s;
+}
+
+void RowStore::pushText(Column &c, const QString &s)
+{
+    if (c.Pooling) {
+        const quint8 code = s.isNull() ? 0 : codeOf(c, s);
+        if (code || s.isNull()) {
+            c.Codes.push_back(code);
+            return;
+        }
+        unpool(c);
+    }
+    c.Texts.push_back(s);
 }
 
 void RowStore::materialize(int f)
@@ -112,12 +148,22 @@ void RowStore::materialize(int f)
     if (c.Materialized)
         return;
     c.Materialized = true;
+    const size_t room = size_t(std::max(Rows, RoomFor));
     if (c.Kind == FieldKind::Text) {
-        c.Texts.reserve(size_t(std::max(Rows, RoomFor)));
-        c.Texts.assign(Rows, c.DefNull ? QString() : pooled(c, c.DefText));
+        if (c.Pooling) {
+            const quint8 code = c.DefNull ? 0 : codeOf(c, c.DefText);
+            if (c.DefNull || code) {
+                c.Codes.reserve(room);
+                c.Codes.assign(size_t(Rows), code);
+                return;
+            }
+            unpool(c);
+        }
+        c.Texts.reserve(room);
+        c.Texts.assign(size_t(Rows), c.DefNull ? QString() : c.DefText);
     } else {
-        c.Ints.reserve(size_t(std::max(Rows, RoomFor)));
-        c.Nulls.reserve(size_t(std::max(Rows, RoomFor)));
+        c.Ints.reserve(room);
+        c.Nulls.reserve(room);
         c.Ints.assign(Rows, c.DefInt);
         c.Nulls.assign(Rows, c.DefNull ? 1 : 0);
     }
@@ -129,7 +175,7 @@ QVariant RowStore::get(int pos, int f) const
     if (!c.Materialized)
         return defaultValue(f);
     if (c.Kind == FieldKind::Text)
-        return c.Texts[pos].isNull() ? QVariant() : QVariant(c.Texts[pos]);
+        return c.textAt(pos).isNull() ? QVariant() : QVariant(c.textAt(pos));
     return c.Nulls[pos] ? QVariant() : QVariant(c.Ints[pos]);
 }
 
@@ -146,7 +192,9 @@ bool RowStore::isNullAt(int pos, int f) const
     const Column &c = Cols[f];
     if (!c.Materialized)
         return c.DefNull;
-    return c.Kind == FieldKind::Text ? c.Texts[pos].isNull() : c.Nulls[pos] != 0;
+    if (c.Kind != FieldKind::Text)
+        return c.Nulls[pos] != 0;
+    return c.Pooling ? c.Codes[size_t(pos)] == 0 : c.Texts[size_t(pos)].isNull();
 }
 
 bool RowStore::writeRaw(int pos, int f, const QVariant &v)
@@ -157,9 +205,9 @@ bool RowStore::writeRaw(int pos, int f, const QVariant &v)
     if (c.Kind == FieldKind::Text) {
         // A text is taken as it stands, without a copy out of the variant.
         if (v.typeId() == QMetaType::QString)
-            c.Texts[pos] = pooled(c, *static_cast<const QString *>(v.constData()));
+            setText(c, pos, *static_cast<const QString *>(v.constData()));
         else
-            c.Texts[pos] = (!v.isValid() || v.isNull()) ? QString() : pooled(c, v.toString());
+            setText(c, pos, (!v.isValid() || v.isNull()) ? QString() : v.toString());
         return true;
     }
     qint64 iv = 0;
@@ -197,7 +245,10 @@ bool RowStore::writeRaw(int pos, int f, const RowTable::RowCell &v)
     if (!c.Materialized)
         materialize(f);
     if (text) {
-        c.Texts[pos] = v.Is == Kind::Null ? QString() : pooled(c, *v.Text);
+        if (v.Is == Kind::Null)
+            setText(c, pos, QString());
+        else
+            setText(c, pos, *v.Text);
     } else {
         const bool null = v.Is == Kind::Null;
         c.Ints[pos] = null ? 0 : v.Int;
@@ -267,7 +318,7 @@ int RowStore::append()
         if (!c.Materialized)
             continue;
         if (c.Kind == FieldKind::Text) {
-            c.Texts.push_back(c.DefNull ? QString() : pooled(c, c.DefText));
+            pushText(c, c.DefNull ? QString() : c.DefText);
         } else {
             c.Ints.push_back(c.DefInt);
             c.Nulls.push_back(c.DefNull ? 1 : 0);
@@ -290,6 +341,7 @@ void RowStore::empty()
         c.Ints.clear();
         c.Nulls.clear();
         c.Texts.clear();
+        c.Codes.clear();
         c.Materialized = false;
     }
     Rows = 0;
@@ -307,7 +359,10 @@ void RowStore::reserve(int rows)
         if (!c.Materialized)
             continue;
         if (c.Kind == FieldKind::Text) {
-            c.Texts.reserve(size_t(RoomFor));
+            if (c.Pooling)
+                c.Codes.reserve(size_t(RoomFor));
+            else
+                c.Texts.reserve(size_t(RoomFor));
         } else {
             c.Ints.reserve(size_t(RoomFor));
             c.Nulls.reserve(size_t(RoomFor));

@@ -24,16 +24,28 @@ public:
         bool Materialized = false;
         std::vector<qint64> Ints;
         std::vector<char> Nulls; // integer columns only
-        std::vector<QString> Texts;
-        // Repeated short texts (types, owners, flags) share one copy while
-        // the column has few distinct values.
-        QHash<QString, QString> Pool;
+        // Repeated short texts (types, owners, flags): while the column has
+        // few distinct texts, a row holds a code, 0 for a null or 1 + the
+        // text's position in Pool; after that, the row's text in Texts.
         bool Pooling = true;
-        QString Last; // the value pooled last
+        std::vector<quint8> Codes;
+        std::vector<QString> Pool;
+        QHash<QString, quint8> PoolCodes;
+        quint8 LastCode = 0; // the code of the text pooled last, 0 for none
+        std::vector<QString> Texts;
         // The field's default as the column holds it.
         bool DefNull = true;
         qint64 DefInt = 0;
         QString DefText;
+
+        const QString &textAt(int pos) const
+        {
+            static const QString null;
+            if (!Pooling)
+                return Texts[size_t(pos)];
+            const quint8 code = Codes[size_t(pos)];
+            return code ? Pool[code - 1] : null;
+        }
     };
 
     std::vector<RowField> Fields;
@@ -79,7 +91,12 @@ public:
     // The integer a value stands for; false when it is none. isNull is set
     // for a null, invalid or blank value.
     static bool toInt(const QVariant &v, qint64 &out, bool &isNull);
-    QString pooled(Column &c, const QString &s);
+    // The code of a text in a pooling column; 0 when the pool is full.
+    static quint8 codeOf(Column &c, const QString &s);
+    // Ends the pooling of a column: its rows get their texts.
+    void unpool(Column &c);
+    void setText(Column &c, int pos, const QString &s);
+    void pushText(Column &c, const QString &s);
     // Gives the column its cells (every row holding the default).
     void materialize(int f);
     QVariant get(int pos, int f) const;

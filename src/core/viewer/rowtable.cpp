@@ -233,7 +233,7 @@ QString RowTable::textValue(int pos, int fieldIndex) const
         return {};
     const RowStore::Column &c = FStore->Cols[fieldIndex];
     if (c.Kind == FieldKind::Text && c.Materialized)
-        return c.Texts[pos];
+        return c.textAt(pos);
     return FStore->get(pos, fieldIndex).toString();
 }
 
@@ -244,7 +244,7 @@ QStringView RowTable::textView(int pos, int fieldIndex) const
     const RowStore::Column &c = FStore->Cols[fieldIndex];
     if (c.Kind != FieldKind::Text)
         return {};
-    return c.Materialized ? QStringView(c.Texts[pos]) : QStringView(c.DefText);
+    return c.Materialized ? QStringView(c.textAt(pos)) : QStringView(c.DefText);
 }
 
 qint64 RowTable::rowId(int pos) const
