@@ -1,5 +1,5 @@
 // UTF-8 checking and the windows-1252 reading. The check runs over every
-// byte of large files, so ASCII goes eight bytes at a time.
+// byte of large files, so ASCII goes a word or two at a time.
 #include "plaintext/utf8text.h"
 
 #include <cstdint>
@@ -10,6 +10,7 @@ namespace zemra::plaintext {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 void appendUtf8(std::string &out, char32_t c)
 {
@@ -50,14 +51,19 @@ bool IsUtf8(std::string_view bytes)
     const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
     const uint8_t *const end = p + bytes.size();
     while (p < end) {
-        if (end - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            if (!(w & 0x8080808080808080ull)) {
-                p += 8;
-                continue;
-            }
+        // ASCII sixteen bytes a step, up to the word with a high bit.
+        for (uint64_t w[2]; end - p >= 16; p += 16) {
+            std::memcpy(w, p, 16);
+            if ((w[0] | w[1]) & kHighBits)
+                break;
         }
+        for (uint64_t w; end - p >= 8; p += 8) {
+            std::memcpy(&w, p, 8);
+            if (w & kHighBits)
+                break;
+        }
+        if (p == end)
+            break;
         const uint8_t c = *p;
         if (c < 0x80) {
             ++p;
