@@ -120,12 +120,19 @@ const TypeValue &TypeValueOf(const TZemra_BaseItem *AItem)
 {
     // A node map: keys made earlier keep their references.
     thread_local std::unordered_map<const TZemra_ItemClass *, TypeValue> known;
+    // Items of one class come in runs (the columns of a table).
+    thread_local const TZemra_ItemClass *lastClass = nullptr;
+    thread_local const TypeValue *last = nullptr;
     const TZemra_ItemClass *c = AItem->ItemType();
+    if (c == lastClass && last)
+        return *last;
     auto it = known.find(c);
     if (it == known.end()) {
         const QString text = AItem->ObjectTypeFieldValue();
         it = known.emplace(c, TypeValue{text, IsGroupTypeValue(text)}).first;
     }
+    lastClass = c;
+    last = &it->second;
     return it->second;
 }
 

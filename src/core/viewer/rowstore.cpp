@@ -270,22 +270,25 @@ template <class Values>
 bool RowStore::writeValues(int pos, const Values &values, ChangedFields *changed, bool fresh)
 {
     bool touchesKey = false, touchesParent = false;
-    for (const auto &value : values) {
-        const int f = fieldOf(value);
-        touchesKey = touchesKey || (f >= 0 && f < int(IsKeyField.size()) && IsKeyField[f]);
-        touchesParent = touchesParent || f == ParentField;
+    // A new row is not in the indexes yet.
+    if (!fresh) {
+        const int keyFields = int(IsKeyField.size());
+        for (const auto &value : values) {
+            const int f = fieldOf(value);
+            touchesKey = touchesKey || (f >= 0 && f < keyFields && IsKeyField[size_t(f)]);
+            touchesParent = touchesParent || f == ParentField;
+        }
     }
-    if (fresh)
-        touchesKey = touchesParent = false;
     if (touchesKey)
         removeKey(pos);
     if (touchesParent)
         removeChild(pos);
     bool ok = true;
     const int idf = idField();
+    const int fields = int(Fields.size());
     for (const auto &value : values) {
         const int f = fieldOf(value);
-        if (f < 0 || f >= int(Fields.size()) || f == idf || !writeRaw(pos, f, valueOf(value))) {
+        if (f < 0 || f >= fields || f == idf || !writeRaw(pos, f, valueOf(value))) {
             ok = false;
             continue;
         }
