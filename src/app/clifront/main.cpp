@@ -27,6 +27,10 @@ std::string modulePath()
 
 int runModule(int argc, char **argv)
 {
+    // The user's language for the system's messages (the module's commands
+    // set it again).
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     const std::string path = modulePath();
     void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto run = handle ? reinterpret_cast<CliMainFn>(::dlsym(handle, "zemra_cli_main")) : nullptr;
@@ -47,9 +51,6 @@ int main(int argc, char **argv)
 {
     // A closed pipe is a write error with its own message, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
-    // The user's language for the system's messages, as in the module.
-    std::setlocale(LC_CTYPE, "");
-    std::setlocale(LC_MESSAGES, "");
     if (argc > 1 && std::strcmp(argv[1], "diff") == 0) {
         const int exit = zemra::clifront::RunPlainDiff(argc - 2, argv + 2);
         if (exit >= 0)

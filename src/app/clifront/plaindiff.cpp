@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -57,7 +58,7 @@ std::optional<std::string> readAll(int fd)
     // Room for the size the file has now and one byte more, so that the
     // end shows without growing the buffer.
     struct stat st;
-    std::string bytes(::fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) + 1 : 65536, '\0');
+    std::string bytes(::fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) + 1 : 1, '\0');
     size_t len = 0;
     for (;;) {
         if (len == bytes.size())
@@ -122,7 +123,12 @@ private:
             return;
         errno = 0;
         if (std::fwrite(p, 1, n, stdout) != n || std::fflush(stdout) != 0) {
-            FError = errno ? std::strerror(errno) : "the output could not be written";
+            const int error = errno;
+            // The system's message in the user's language, as the full
+            // command gives it (only this message needs the locale).
+            std::setlocale(LC_CTYPE, "");
+            std::setlocale(LC_MESSAGES, "");
+            FError = error ? std::strerror(error) : "the output could not be written";
             std::clearerr(stdout);
             FOk = false;
         }
