@@ -82,14 +82,20 @@ private:
 };
 
 // The part every equality test starts with; false when it already decides
-// that the items differ.
-bool CommonPartHolds(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+// that the items differ. When it holds, AExactNames (if given) tells
+// whether the names are the same letter case included.
+bool CommonPartHolds(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool *AExactNames = nullptr)
 {
     if (!B || A->IsNull() || B->IsNull())
         return false;
     if (A->ItemType() != B->ItemType())
         return false;
-    return SameText(A->Name(), B->Name()) && SameText(A->Schema(), B->Schema());
+    const QString na = A->Name(), nb = B->Name();
+    if (!SameText(na, nb) || !SameText(A->Schema(), B->Schema()))
+        return false;
+    if (AExactNames)
+        *AExactNames = na == nb;
+    return true;
 }
 
 bool SameFlags(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
@@ -222,6 +228,19 @@ public:
         }
     }
 
+    // Forgets every answer; the room stays unless it grew large.
+    void Clear()
+    {
+        if (FEntries.size() > 1024)
+            FEntries = {};
+        else
+            std::fill(FEntries.begin(), FEntries.end(), Entry());
+        FMask = FEntries.empty() ? 0 : FEntries.size() - 1;
+        FUsed = 0;
+        ParentA = ParentB = nullptr;
+        SameTables = false;
+    }
+
     void Insert(const void *A, const void *B, bool AAnswer)
     {
         if ((FUsed + 1) * 2 > FEntries.size())
@@ -269,7 +288,8 @@ private:
     size_t FMask = 0;
     size_t FUsed = 0;
 };
-std::unique_ptr<TAnswers> g_Answers;
+// The answers of the open cache scope; null while none is open.
+TAnswers *g_Answers = nullptr;
 
 // The answer for (A, B), computed once while a cache scope is open. Rules
 // that look only at the two items themselves answer the same both ways
@@ -299,14 +319,18 @@ bool GroupEqual(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 
 TZemra_EqualityCache::TZemra_EqualityCache() : FOwner(!g_Answers)
 {
+    // One table serves every scope in turn: a walk opens one per object.
+    static TAnswers answers;
     if (FOwner)
-        g_Answers = std::make_unique<TAnswers>();
+        g_Answers = &answers;
 }
 
 TZemra_EqualityCache::~TZemra_EqualityCache()
 {
-    if (FOwner)
-        g_Answers.reset();
+    if (FOwner) {
+        g_Answers->Clear();
+        g_Answers = nullptr;
+    }
 }
 
 bool IsSameSQLs(const QString &A, const QString &B)
@@ -360,9 +384,10 @@ bool SameTables(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 // the type text (formula, user type name or own type), identity, collation,
 // nullability, row guid, and the bound rule's and default's full names.
 // Keep this list in step with those functions (sql_tables.cpp).
-bool SameColumnInputs(const TZemra_Column *A, const TZemra_Column *B)
+// AExactNames: whether the names are the same (the caller has them).
+bool SameColumnInputs(const TZemra_Column *A, const TZemra_Column *B, bool AExactNames)
 {
-    if (A->Name() != B->Name() || A->Formula() != B->Formula() || A->Type() != B->Type() || A->Len() != B->Len()
+    if (!AExactNames || A->Formula() != B->Formula() || A->Type() != B->Type() || A->Len() != B->Len()
         || A->Scale() != B->Scale() || A->IdentitySeed() != B->IdentitySeed()
         || A->IdentityIncrement() != B->IdentityIncrement() || A->NotForReplication() != B->NotForReplication()
         || A->Nullable() != B->Nullable() || A->IsRowGuid() != B->IsRowGuid() || A->Collation() != B->Collation())
@@ -380,9 +405,9 @@ bool SameColumnInputs(const TZemra_Column *A, const TZemra_Column *B)
 // table's bracketed full name, clustering, the key columns' names, the
 // descending marks and the fill factor. Keep in step with that function
 // (sql_keys.cpp). Its after-create text is the stored one.
-bool SamePrimaryKeyInputs(const TZemra_PrimaryKey *A, const TZemra_PrimaryKey *B)
+bool SamePrimaryKeyInputs(const TZemra_PrimaryKey *A, const TZemra_PrimaryKey *B, bool AExactNames)
 {
-    if (A->Name() != B->Name() || A->Clustered() != B->Clustered() || A->FillFact() != B->FillFact()
+    if (!AExactNames || A->Clustered() != B->Clustered() || A->FillFact() != B->FillFact()
         || A->Desc() != B->Desc() || A->Columns().size() != B->Columns().size())
         return false;
     for (size_t k = 0; k < A->Columns().size(); ++k) {
@@ -398,11 +423,12 @@ bool SamePrimaryKeyInputs(const TZemra_PrimaryKey *A, const TZemra_PrimaryKey *B
 // constraint's name, its table's bracketed full name, the stored default
 // expression and the column's name. Keep in step with that function
 // (sql_keys.cpp). Its after-create text is the stored one.
-bool SameConstraintDefaultInputs(const TZemra_ConstraintDefault *A, const TZemra_ConstraintDefault *B)
+bool SameConstraintDefaultInputs(const TZemra_ConstraintDefault *A, const TZemra_ConstraintDefault *B,
+                                 bool AExactNames)
 {
     const TZemra_Column *ca = A->Column();
     const TZemra_Column *cb = B->Column();
-    if (A->Name() != B->Name() || A->StoredSQL(TZemra_SQLField::Create) != B->StoredSQL(TZemra_SQLField::Create)
+    if (!AExactNames || A->StoredSQL(TZemra_SQLField::Create) != B->StoredSQL(TZemra_SQLField::Create)
         || (ca == nullptr) != (cb == nullptr) || (ca && ca->Name() != cb->Name()))
         return false;
     return SameTables(A, B) && A->SQL_AfterCreate() == B->SQL_AfterCreate();
@@ -410,26 +436,42 @@ bool SameConstraintDefaultInputs(const TZemra_ConstraintDefault *A, const TZemra
 
 } // namespace
 
-bool IdenticalTextInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+namespace {
+
+// IdenticalTextInputs when AExactNames tells whether the names are the same.
+bool IdenticalInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool AExactNames)
 {
     // Only the exact classes: a subclass may write its texts otherwise.
-    if (!A || !B || A->ClassType() != B->ClassType())
+    if (A->ClassType() != B->ClassType())
         return false;
     if (A->ClassType() == &TZemra_Column::StaticClass)
-        return SameColumnInputs(static_cast<const TZemra_Column *>(A), static_cast<const TZemra_Column *>(B));
+        return SameColumnInputs(static_cast<const TZemra_Column *>(A), static_cast<const TZemra_Column *>(B),
+                                AExactNames);
     if (A->ClassType() == &TZemra_PrimaryKey::StaticClass)
         return SamePrimaryKeyInputs(static_cast<const TZemra_PrimaryKey *>(A),
-                                    static_cast<const TZemra_PrimaryKey *>(B));
+                                    static_cast<const TZemra_PrimaryKey *>(B), AExactNames);
     if (A->ClassType() == &TZemra_ConstraintDefault::StaticClass)
         return SameConstraintDefaultInputs(static_cast<const TZemra_ConstraintDefault *>(A),
-                                           static_cast<const TZemra_ConstraintDefault *>(B));
+                                           static_cast<const TZemra_ConstraintDefault *>(B), AExactNames);
     return false;
+}
+
+bool SameTexts(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool AExactNames)
+{
+    return IdenticalInputs(A, B, AExactNames)
+        || (IsSameSQLs(A->SQL_Create(), B->SQL_Create()) && IsSameSQLs(A->SQL_AfterCreate(), B->SQL_AfterCreate()));
+}
+
+} // namespace
+
+bool IdenticalTextInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    return A && B && IdenticalInputs(A, B, A->Name() == B->Name());
 }
 
 bool SameSQLTexts(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
-    return IdenticalTextInputs(A, B)
-        || (IsSameSQLs(A->SQL_Create(), B->SQL_Create()) && IsSameSQLs(A->SQL_AfterCreate(), B->SQL_AfterCreate()));
+    return SameTexts(A, B, A->Name() == B->Name());
 }
 
 bool TZemra_BaseItem::IsEqualTo(const TZemra_BaseItem *AItem) const
@@ -437,8 +479,9 @@ bool TZemra_BaseItem::IsEqualTo(const TZemra_BaseItem *AItem) const
     if (AItem == this)
         return true;
     return Cached(this, AItem, true, [&] {
-        return CommonPartHolds(this, AItem) && ChildrenFoundEqual(this, AItem) && SameFlags(this, AItem)
-            && SameSQLTexts(this, AItem);
+        bool exactNames = false;
+        return CommonPartHolds(this, AItem, &exactNames) && ChildrenFoundEqual(this, AItem)
+            && SameFlags(this, AItem) && SameTexts(this, AItem, exactNames);
     });
 }
 
