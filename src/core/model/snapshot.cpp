@@ -370,11 +370,18 @@ const char *TZemra_AttNodes::Attribute(TZemra_AttName AName) const
 
 bool TZemra_AttNodes::Has(TZemra_AttName AName) const { return Attribute(AName) != nullptr; }
 
+// The empty text that is not null, shared.
+static const QString &emptyText()
+{
+    static const QString r = QString::fromUtf8("");
+    return r;
+}
+
 QString TZemra_AttNodes::Value(TZemra_AttName AName) const
 {
     // Absent gives an empty text that is not null, as an empty value does.
     const char *v = Attribute(AName);
-    return QString::fromUtf8(v ? v : "");
+    return v && *v ? QString::fromUtf8(v) : emptyText();
 }
 
 QString TZemra_AttNodes::SharedValue(TZemra_AttName AName) const
@@ -429,12 +436,13 @@ static bool hexBlock(const unsigned char *AIn, char16_t *AOut)
 QString TZemra_AttNodes::HexValue(TZemra_AttName AName) const
 {
     const char *v = Attribute(AName);
-    if (!v)
-        v = "";
+    // Most of these are absent; fewer than four bytes give no code unit.
+    if (!v || !v[0] || !v[1] || !v[2] || !v[3])
+        return emptyText();
     const auto *s = reinterpret_cast<const unsigned char *>(v);
     const size_t len = std::strlen(v);
-    QString r; // as StrHex makes it
-    r.resize(qsizetype(len / 4));
+    // As StrHex makes it, with room for no more.
+    QString r(qsizetype(len / 4), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(r.data());
     unsigned seen = 0;
     size_t i = 0;
@@ -467,7 +475,12 @@ static bool isAscii(const char *s)
 QString TZemra_AttNodes::Flag(TZemra_AttName AName, const QString &ADefault) const
 {
     const char *a = Attribute(AName);
-    // ASCII values without QString; case rules beyond ASCII are QString's.
+    // The values written, then other ASCII values without QString; case
+    // rules beyond ASCII are QString's.
+    if (a && std::strcmp(a, "True") == 0)
+        return Zemra_True;
+    if (a && std::strcmp(a, "False") == 0)
+        return Zemra_False;
     if (a && isAscii(a)) {
         if (std::strcmp(a, "True") == 0 || qstricmp(a, "T") == 0)
             return Zemra_True;

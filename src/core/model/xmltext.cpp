@@ -30,7 +30,7 @@ QString StrHex(const QString &AValue, bool AToHex)
         return r;
     }
     const qsizetype n = AValue.size() / 4;
-    r.resize(n);
+    r = QString(n, Qt::Uninitialized);
     const char16_t *in = reinterpret_cast<const char16_t *>(AValue.constData());
     for (qsizetype i = 0; i < n; ++i, in += 4) {
         const int lo = HexDigitValue(in[0]) * 16 + HexDigitValue(in[1]);
