@@ -10,8 +10,10 @@
 //
 // Per N and run, in alternating order: pugixml reading the file into a
 // buffer and parsing it, against LoadFromFile; pugixml's parse and UTF-16LE
-// save, against LoadFromFile and SaveToFile. Prints medians, their ratios and
-// the peak memory of each step over the memory in use before it.
+// save, against LoadFromFile and SaveToFile. Prints medians, their ratios,
+// the peak memory of each step over the memory in use before it, and the
+// page faults of the reads (memory the allocator had to take fresh from the
+// system, which costs time of its own).
 #include "model/baseitems.h"
 #include "model/column.h"
 #include "model/constraints.h"
@@ -33,6 +35,7 @@
 #include <pugixml.hpp>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +181,14 @@ double peakMB(SetUp ASetUp, Fn AStep)
 }
 
 double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Page faults of this process so far that the kernel met with fresh pages.
+double minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt);
+}
 
 double median(std::vector<double> v)
 {
@@ -332,26 +343,30 @@ int main(int argc, char **argv)
         return compareBench(compareTables, runs, dir);
     std::printf("medians of %d paired runs; times in ms, memory in MB: the peak of the step over the memory in use before it\n",
                 runs);
-    std::printf("%7s %8s | %9s %9s %6s | %8s %8s %6s | %9s %9s %6s | %8s %6s | %8s %8s\n", "N", "file MB",
+    std::printf("%7s %8s | %9s %9s %6s | %8s %8s %6s | %9s %9s %6s | %8s %6s | %8s %8s | %8s %9s\n", "N", "file MB",
                 "pugi read", "zemra", "ratio", "pugi MB", "zemra MB", "ratio", "pugi rsv", "zemra", "ratio",
-                "write MB", "/file", "drop doc", "drop tree");
+                "write MB", "/file", "drop doc", "drop tree", "pugi flt", "zemra flt");
     for (const int n : sizes) {
         const QString file = dir.filePath(QStringLiteral("bench%1.zmx").arg(n));
         const QString out = dir.filePath(QStringLiteral("out%1.zmx").arg(n));
         generate(n)->SaveToFile(file);
         const double fileMB = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
-        std::vector<double> pr, zr, pw, zw, dd, dt, readRatio, resaveRatio;
+        std::vector<double> pr, zr, pw, zw, dd, dt, pf, zf, readRatio, resaveRatio;
         for (int run = 0; run < runs; ++run) {
-            double pRead = 0, pSave = 0, zRead = 0, zSave = 0, dropDoc = 0, dropTree = 0;
+            double pRead = 0, pSave = 0, zRead = 0, zSave = 0, dropDoc = 0, dropTree = 0, pFaults = 0, zFaults = 0;
             auto pugiPair = [&] {
                 std::unique_ptr<pugi::xml_document> doc;
+                pFaults = minorFaults();
                 pRead = pugiRead(file, doc);
+                pFaults = minorFaults() - pFaults;
                 pSave = pugiSave(*doc, out);
                 dropDoc = dropMs(doc);
             };
             auto zemraPair = [&] {
                 std::unique_ptr<TZemra_BaseItem> root;
+                zFaults = minorFaults();
                 zRead = zemraRead(file, root);
+                zFaults = minorFaults() - zFaults;
                 zSave = zemraSave(*root, out);
                 dropTree = dropMs(root);
             };
@@ -371,6 +386,8 @@ int main(int argc, char **argv)
             zw.push_back(zRead + zSave);
             dd.push_back(dropDoc);
             dt.push_back(dropTree);
+            pf.push_back(pFaults / 1000);
+            zf.push_back(zFaults / 1000);
         }
         auto nothing = [] { return 0; };
         const double pm = peakMB(nothing, [&](int) {
@@ -388,12 +405,13 @@ int main(int argc, char **argv)
                 return std::shared_ptr<TZemra_BaseItem>(std::move(root));
             },
             [&](const std::shared_ptr<TZemra_BaseItem> &root) { zemraSave(*root, out); });
-        std::printf("%7d %8.1f | %9.1f %9.1f %6.2f | %8.1f %8.1f %6.2f | %9.1f %9.1f %6.2f | %8.1f %6.2f | %8.1f %8.1f\n",
+        std::printf("%7d %8.1f | %9.1f %9.1f %6.2f | %8.1f %8.1f %6.2f | %9.1f %9.1f %6.2f | %8.1f %6.2f | %8.1f %8.1f | %8.1f %9.1f\n",
                     n, fileMB, median(pr), median(zr), median(readRatio), pm, zm, zm / pm, median(pw),
-                    median(zw), median(resaveRatio), wm, wm / fileMB, median(dd), median(dt));
+                    median(zw), median(resaveRatio), wm, wm / fileMB, median(dd), median(dt), median(pf), median(zf));
         std::fflush(stdout);
     }
     std::printf("read: file to tree (pugixml: file to document); resave: read and save; write MB: peak of the "
-                "save alone; drop: freeing the document or tree; time ratios: medians of the pairs' ratios\n");
+                "save alone; drop: freeing the document or tree; flt: thousands of page faults of the read (fresh "
+                "memory); time ratios: medians of the pairs' ratios\n");
     return 0;
 }
