@@ -32,7 +32,9 @@ int runModule(int argc, char **argv)
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
     const std::string path = modulePath();
-    void *handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Bound lazily, as a program's libraries are: binding all of Qt's and
+    // its libraries' functions up front would double the start-up.
+    void *handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const auto run = handle ? reinterpret_cast<CliMainFn>(::dlsym(handle, "zemra_cli_main")) : nullptr;
     if (!run) {
         const char *why = ::dlerror();
