@@ -367,6 +367,15 @@ bool TZemra_ViewerInfo::DoBetweenProcess(const QString &ATitle, TZemra_BaseItem 
     return stop || FProcess_Terminated;
 }
 
+bool TZemra_ViewerInfo::ItemProcessed(TZemra_Database *ADatabase, TZemra_BaseItem *AItem, bool AWithTitle)
+{
+    // The texts are made only for a listener.
+    if (!On_BetweenProcess)
+        return FProcess_Terminated;
+    return DoBetweenProcess(AWithTitle ? QStringLiteral("Loading ") + ADatabase->Name() : QString(), AItem,
+                            {AItem->Name()});
+}
+
 void TZemra_ViewerInfo::LogTruncated(TZemra_Database *ADatabase)
 {
     FProcess_Terminated = true;
@@ -404,7 +413,7 @@ bool TZemra_ViewerInfo::WalkBase(ItemRowWriter &AWriter, TZemra_BaseItem *AItem,
 {
     TZemra_Database *base = FDatabases.Database(0);
     if (AItem->Parent() == base) {
-        if (DoBetweenProcess(QStringLiteral("Loading ") + base->Name(), AItem, {AItem->Name()})) {
+        if (ItemProcessed(base, AItem, true)) {
             LogTruncated(base);
             return false;
         }
@@ -470,12 +479,12 @@ bool TZemra_ViewerInfo::WalkCurrent(ItemRowWriter &AWriter, TZemra_BaseItem *AIt
     if (AItem != db) {
         if (db && AItem->Parent() == db) {
             if (AWithStop) {
-                if (DoBetweenProcess(QStringLiteral("Loading ") + db->Name(), AItem, {AItem->Name()})) {
+                if (ItemProcessed(db, AItem, true)) {
                     LogTruncated(db);
                     return false;
                 }
             } else {
-                DoBetweenProcess(QString(), AItem, {AItem->Name()});
+                ItemProcessed(db, AItem, false);
             }
             ++FProcessedCount;
         }

@@ -157,6 +157,9 @@ public:
 private:
     friend class TViewerInfoIndex;
     bool DoBetweenProcess(const QString &ATitle, model::TZemra_BaseItem *ASender, const QStringList &ANames);
+    // DoBetweenProcess for an object below ADatabase, titled "Loading " and
+    // the database's name when AWithTitle.
+    bool ItemProcessed(model::TZemra_Database *ADatabase, model::TZemra_BaseItem *AItem, bool AWithTitle);
     void LogTruncated(model::TZemra_Database *ADatabase);
     bool WalkBase(ItemRowWriter &AWriter, model::TZemra_BaseItem *AItem, int AParentId);
     bool WalkCurrent(ItemRowWriter &AWriter, model::TZemra_BaseItem *AItem, bool AWithStop);
