@@ -219,12 +219,18 @@ bool RowTable::isNull(int pos, int fieldIndex) const
 
 qint64 RowTable::intValue(int pos, int fieldIndex, qint64 ifNull) const
 {
-    if (isNull(pos, fieldIndex))
+    const RowStore &s = *FStore;
+    if (pos < 0 || pos >= s.Rows || fieldIndex < 0 || fieldIndex >= int(s.Cols.size()))
         return ifNull;
-    const RowStore::Column &c = FStore->Cols[fieldIndex];
-    if (c.Kind != FieldKind::Text && c.Materialized)
-        return c.Ints[pos];
-    return FStore->get(pos, fieldIndex).toLongLong();
+    const RowStore::Column &c = s.Cols[size_t(fieldIndex)];
+    if (c.Kind != FieldKind::Text) {
+        if (!c.Materialized)
+            return c.DefNull ? ifNull : c.DefInt;
+        return c.Nulls[size_t(pos)] ? ifNull : c.Ints[size_t(pos)];
+    }
+    if (s.isNullAt(pos, fieldIndex))
+        return ifNull;
+    return s.get(pos, fieldIndex).toLongLong();
 }
 
 QString RowTable::textValue(int pos, int fieldIndex) const
@@ -239,9 +245,10 @@ QString RowTable::textValue(int pos, int fieldIndex) const
 
 QStringView RowTable::textView(int pos, int fieldIndex) const
 {
-    if (pos < 0 || pos >= FStore->Rows || fieldIndex < 0 || fieldIndex >= fieldCount())
+    const RowStore &s = *FStore;
+    if (pos < 0 || pos >= s.Rows || fieldIndex < 0 || fieldIndex >= int(s.Cols.size()))
         return {};
-    const RowStore::Column &c = FStore->Cols[fieldIndex];
+    const RowStore::Column &c = s.Cols[size_t(fieldIndex)];
     if (c.Kind != FieldKind::Text)
         return {};
     return c.Materialized ? QStringView(c.textAt(pos)) : QStringView(c.DefText);
