@@ -83,14 +83,21 @@ bool RowStore::toInt(const QVariant &v, qint64 &out, bool &isNull)
     return ok;
 }
 
-quint8 RowStore::codeOf(Column &c, const QString &s)
+inline quint8 RowStore::codeOf(Column &c, const QString &s)
 {
     // The same text as last time, often the very same copy (a flag).
     if (c.LastCode) {
         const QString &last = c.Pool[c.LastCode - 1];
-        if ((s.constData() == last.constData() && s.size() == last.size()) || s == last)
+        if (s.constData() == last.constData() && s.size() == last.size())
             return c.LastCode;
     }
+    return codeOfOther(c, s);
+}
+
+quint8 RowStore::codeOfOther(Column &c, const QString &s)
+{
+    if (c.LastCode && s == c.Pool[c.LastCode - 1])
+        return c.LastCode;
     auto it = c.PoolCodes.constFind(s);
     if (it != c.PoolCodes.constEnd())
         return c.LastCode = it.value();
@@ -116,7 +123,7 @@ void RowStore::unpool(Column &c)
     c.LastCode = 0;
 }
 
-void RowStore::setText(Column &c, int pos, const QString &s)
+inline void RowStore::setText(Column &c, int pos, const QString &s)
 {
     if (c.Pooling) {
         const quint8 code = s.isNull() ? 0 : codeOf(c, s);
@@ -232,16 +239,19 @@ bool RowStore::accepts(int f, const QVariant &v) const
     return toInt(v, iv, n);
 }
 
-bool RowStore::writeRaw(int pos, int f, const RowTable::RowCell &v)
+bool RowStore::writeConverted(int pos, int f, const RowTable::RowCell &v)
+{
+    return writeRaw(pos, f, v.Is == RowTable::RowCell::Kind::Int ? QVariant(v.Int) : QVariant(*v.Text));
+}
+
+inline bool RowStore::writeRaw(int pos, int f, const RowTable::RowCell &v)
 {
     using Kind = RowTable::RowCell::Kind;
     Column &c = Cols[f];
     const bool text = c.Kind == FieldKind::Text;
     // A value of another kind than the field's is converted as its variant is.
-    if (v.Is == Kind::Int && text)
-        return writeRaw(pos, f, QVariant(v.Int));
-    if (v.Is == Kind::Text && !text)
-        return writeRaw(pos, f, QVariant(*v.Text));
+    if ((v.Is == Kind::Int && text) || (v.Is == Kind::Text && !text))
+        return writeConverted(pos, f, v);
     if (!c.Materialized)
         materialize(f);
     if (text) {

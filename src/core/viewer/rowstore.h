@@ -93,6 +93,8 @@ public:
     static bool toInt(const QVariant &v, qint64 &out, bool &isNull);
     // The code of a text in a pooling column; 0 when the pool is full.
     static quint8 codeOf(Column &c, const QString &s);
+    // codeOf past the very copy pooled last.
+    static quint8 codeOfOther(Column &c, const QString &s);
     // Ends the pooling of a column: its rows get their texts.
     void unpool(Column &c);
     void setText(Column &c, int pos, const QString &s);
@@ -105,6 +107,8 @@ public:
     // Writes without touching the indexes; false for a value that does not fit.
     bool writeRaw(int pos, int f, const QVariant &v);
     bool writeRaw(int pos, int f, const RowTable::RowCell &v);
+    // writeRaw of a cell of another kind than its field's, through a variant.
+    bool writeConverted(int pos, int f, const RowTable::RowCell &v);
 
     // --- Rows
     // Whether a value may be written to field f: not the AutoInc field, and
