@@ -98,9 +98,19 @@ bool CommonPartHolds(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool *A
     return true;
 }
 
+// A == B, settled without a character comparison when both are the very
+// same copy (flags read from snapshots are).
+bool SameString(const QString &A, const QString &B)
+{
+    if (A.size() != B.size())
+        return false;
+    return A.constData() == B.constData() || A == B;
+}
+
 bool SameFlags(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
-    return A->IsFactory() == B->IsFactory() && A->IsUser() == B->IsUser() && A->WithData() == B->WithData();
+    return SameString(A->IsFactory(), B->IsFactory()) && SameString(A->IsUser(), B->IsUser())
+        && SameString(A->WithData(), B->WithData());
 }
 
 // FindItem(name, schema, class) over the children of a large item, without
@@ -387,10 +397,10 @@ bool SameTables(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 // AExactNames: whether the names are the same (the caller has them).
 bool SameColumnInputs(const TZemra_Column *A, const TZemra_Column *B, bool AExactNames)
 {
-    if (!AExactNames || A->Formula() != B->Formula() || A->Type() != B->Type() || A->Len() != B->Len()
+    if (!AExactNames || !SameString(A->Formula(), B->Formula()) || A->Type() != B->Type() || A->Len() != B->Len()
         || A->Scale() != B->Scale() || A->IdentitySeed() != B->IdentitySeed()
         || A->IdentityIncrement() != B->IdentityIncrement() || A->NotForReplication() != B->NotForReplication()
-        || A->Nullable() != B->Nullable() || A->IsRowGuid() != B->IsRowGuid() || A->Collation() != B->Collation())
+        || A->Nullable() != B->Nullable() || A->IsRowGuid() != B->IsRowGuid() || !SameString(A->Collation(), B->Collation()))
         return false;
     const TZemra_UserDefinedDataType *ua = A->UDDataType();
     const TZemra_UserDefinedDataType *ub = B->UDDataType();
@@ -416,7 +426,7 @@ bool SamePrimaryKeyInputs(const TZemra_PrimaryKey *A, const TZemra_PrimaryKey *B
         if ((ca == nullptr) != (cb == nullptr) || (ca && ca->Name() != cb->Name()))
             return false;
     }
-    return SameTables(A, B) && A->SQL_AfterCreate() == B->SQL_AfterCreate();
+    return SameTables(A, B) && SameString(A->SQL_AfterCreate(), B->SQL_AfterCreate());
 }
 
 // Every value TZemra_ConstraintDefault::GetSQL_Create reads: the
@@ -431,7 +441,7 @@ bool SameConstraintDefaultInputs(const TZemra_ConstraintDefault *A, const TZemra
     if (!AExactNames || A->StoredSQL(TZemra_SQLField::Create) != B->StoredSQL(TZemra_SQLField::Create)
         || (ca == nullptr) != (cb == nullptr) || (ca && ca->Name() != cb->Name()))
         return false;
-    return SameTables(A, B) && A->SQL_AfterCreate() == B->SQL_AfterCreate();
+    return SameTables(A, B) && SameString(A->SQL_AfterCreate(), B->SQL_AfterCreate());
 }
 
 } // namespace
