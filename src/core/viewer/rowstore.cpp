@@ -136,7 +136,7 @@ inline void RowStore::setText(Column &c, int pos, const QString &s)
     c.Texts[size_t(pos)] = s;
 }
 
-void RowStore::pushText(Column &c, const QString &s)
+inline void RowStore::pushText(Column &c, const QString &s)
 {
     if (c.Pooling) {
         const quint8 code = s.isNull() ? 0 : codeOf(c, s);
@@ -331,7 +331,8 @@ int RowStore::append()
         if (!c.Materialized)
             continue;
         if (c.Kind == FieldKind::Text) {
-            pushText(c, c.DefNull ? QString() : c.DefText);
+            static const QString null;
+            pushText(c, c.DefNull ? null : c.DefText);
         } else {
             c.Ints.push_back(c.DefInt);
             c.Nulls.push_back(c.DefNull ? 1 : 0);

@@ -241,8 +241,8 @@ void TZemra_ViewerInfo::SetUpTable0()
     t->setParentField(ParentFieldName);
     t->setLookupKey({ParentFieldName, ObjectTypeFieldName, ObjectOwnerFieldName, ObjectNameFieldName},
                     [](const RowTable &tb, int pos) {
-                        return RowKeyHash(tb.intValue(pos, iiParent), tb.textValue(pos, iiType),
-                                          tb.textValue(pos, iiOwner), tb.textValue(pos, iiName));
+                        return RowKeyHash(tb.intValue(pos, iiParent), tb.textView(pos, iiType),
+                                          tb.textView(pos, iiOwner), tb.textView(pos, iiName));
                     });
 }
 
