@@ -517,7 +517,8 @@ void TZemra_ViewerInfo::MarkDeleted(TZemra_Database *ADatabase)
     const int sel = RedirectField(pos, iiSelected);
     const int fact = RedirectField(pos, iiIsFactory);
     for (int p = 0; p < t0->rowCount(); ++p) {
-        if (t0->isNull(p, baseObj) || !t0->isNull(p, obj) || t0->intValue(p, eq, e_NotExists) != e_NotExists)
+        // Most rows hold the database's object: that test comes first.
+        if (!t0->isNull(p, obj) || t0->isNull(p, baseObj) || t0->intValue(p, eq, e_NotExists) != e_NotExists)
             continue;
         // A placeholder in the base row means the base lacks the object too.
         const TZemra_BaseItem *baseItem = ObjectFromValue(t0->value(p, baseObj));
