@@ -452,15 +452,16 @@ namespace {
 bool IdenticalInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool AExactNames)
 {
     // Only the exact classes: a subclass may write its texts otherwise.
-    if (A->ClassType() != B->ClassType())
+    const TZemra_ItemClass *cls = A->ClassType();
+    if (cls != B->ClassType())
         return false;
-    if (A->ClassType() == &TZemra_Column::StaticClass)
+    if (cls == &TZemra_Column::StaticClass)
         return SameColumnInputs(static_cast<const TZemra_Column *>(A), static_cast<const TZemra_Column *>(B),
                                 AExactNames);
-    if (A->ClassType() == &TZemra_PrimaryKey::StaticClass)
+    if (cls == &TZemra_PrimaryKey::StaticClass)
         return SamePrimaryKeyInputs(static_cast<const TZemra_PrimaryKey *>(A),
                                     static_cast<const TZemra_PrimaryKey *>(B), AExactNames);
-    if (A->ClassType() == &TZemra_ConstraintDefault::StaticClass)
+    if (cls == &TZemra_ConstraintDefault::StaticClass)
         return SameConstraintDefaultInputs(static_cast<const TZemra_ConstraintDefault *>(A),
                                            static_cast<const TZemra_ConstraintDefault *>(B), AExactNames);
     return false;
