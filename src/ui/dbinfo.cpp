@@ -206,6 +206,7 @@ int TDB_Info::Fill(TZemra_Database *db)
     grid->restore();
     grid->collapseAll();
     grid->focusFirstColumnOfLastBand();
+    FMain.focusAfterOperation(grid->levelView());
     // The new database's band is the pinned one until the user says otherwise.
     FMain.pinDatabase(db);
     emit FMain.databasesChanged();

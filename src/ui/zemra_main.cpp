@@ -402,6 +402,9 @@ void TZemra_Main::beginOperation()
     if (m_operationDepth++ == 0) {
         m_stopLogged = false;
         m_sqlTimer.stop();
+        QWidget *focus = QApplication::focusWidget();
+        m_focusBeforeOperation = focus && isAncestorOf(focus) ? focus : nullptr;
+        m_focusAfterOperation = nullptr;
     }
 }
 
@@ -412,6 +415,11 @@ void TZemra_Main::endOperation()
     m_operationDepth = 0;
     FProgress->Finish();
     setEnabled(true);
+    QWidget *focus = m_focusAfterOperation ? m_focusAfterOperation.data() : m_focusBeforeOperation.data();
+    m_focusAfterOperation = nullptr;
+    m_focusBeforeOperation = nullptr;
+    if (focus && focus->isVisibleTo(this) && focus->isEnabled())
+        focus->setFocus();
     ShowSQL();
 }
 

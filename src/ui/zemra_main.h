@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -176,6 +177,8 @@ public:
     void beginOperation();
     void endOperation();
     bool isOperationRunning() const { return m_operationDepth > 0; }
+    // The widget that takes the keyboard focus when the running operation ends.
+    void focusAfterOperation(QWidget *widget) { m_focusAfterOperation = widget; }
 
     // --- Marks -------------------------------------------------------------------
     // The bulk marks over the focused column of the rows that pass the
@@ -314,6 +317,10 @@ private:
     QTimer m_sqlTimer;
     int m_operationDepth = 0;
     bool m_stopLogged = false;
+    // Disabling the window takes the keyboard focus away; endOperation()
+    // gives it to the widget asked for, else back where it was.
+    QPointer<QWidget> m_focusBeforeOperation;
+    QPointer<QWidget> m_focusAfterOperation;
     std::vector<std::function<bool()>> m_screenshotGates;
     TZemra_ProjectCommands *m_project = nullptr;
 

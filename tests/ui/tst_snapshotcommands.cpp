@@ -1,6 +1,7 @@
 // Load Snapshot and Save Snapshot of the main window, dialogs answered by a
 // recording prompter.
 #include "support/recordingprompter.h"
+#include "ui/grid/objectgrid.h"
 #include "ui/snapshotoptions.h"
 #include "ui/zemra_main.h"
 
@@ -8,6 +9,7 @@
 #include "model/snapshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +37,7 @@ private slots:
     void saveAll();
     void saveCommandDialog();
     void saveFailureShown();
+    void keyboardFocusAfterLoad();
 
 private:
     std::unique_ptr<TZemra_Main> w;
@@ -233,6 +236,30 @@ void TestSnapshotCommands::saveFailureShown()
     QCOMPARE(log.errors.size(), 1);
     QVERIFY(!log.errors.first().trimmed().isEmpty());
     QCOMPARE(w->databaseCount(), 1);
+}
+
+// The window is disabled while a load runs, which takes the keyboard focus
+// away; a load leaves it on the grid, a failed one where it was.
+void TestSnapshotCommands::keyboardFocusAfterLoad()
+{
+    w->setMaximizeOnFirstShow(false);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QWidget *grid = w->grid()->levelView();
+    auto *loadButton = w->findChild<QWidget *>("LoadSnapshot_K");
+    QVERIFY(loadButton);
+
+    loadButton->setFocus();
+    QVERIFY(w->loadSnapshotFile(dataFile("shop.zmx")));
+    QCOMPARE(w->focusWidget(), grid);
+    QVERIFY(w->loadSnapshotFile(dataFile("shop_ref.zmx")));
+    QCOMPARE(w->focusWidget(), grid);
+
+    loadButton->setFocus();
+    QVERIFY(!w->loadSnapshotFile(dataFile("broken.zmx")));
+    QCOMPARE(log.errors.size(), 1);
+    QCOMPARE(w->focusWidget(), loadButton);
 }
 
 QTEST_MAIN(TestSnapshotCommands)
