@@ -77,6 +77,7 @@ private slots:
     void pagesSideBySide();
     void splitterGivesAllPagesTheWidth();
     void okRule();
+    void opensReadyToType();
     void editCopiesBackOnlyOnOk_data();
     void editCopiesBackOnlyOnOk();
     void emptyEditDoesNothing();
@@ -198,6 +199,20 @@ void TestSQLEditor::okRule()
     w.page(1)->textBox()->moveCursor(QTextCursor::End);
     QVERIFY(!w.okButton()->isEnabled());
     typeInto(w.page(1)->textBox(), QStringLiteral(" -- x"));
+    QVERIFY(w.okButton()->isEnabled());
+}
+
+// The window opens with the keyboard in the first page's text.
+void TestSQLEditor::opensReadyToType()
+{
+    test::TRecordingPrompter prompter(answers);
+    TZemra_SQLEditorWindow w(pages(2), prompter);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), w.page(0)->textBox());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("-- "));
+    QCOMPARE(w.page(0)->text(), QStringLiteral("-- SELECT 1"));
     QVERIFY(w.okButton()->isEnabled());
 }
 

@@ -265,6 +265,8 @@ TZemra_SQLEditorWindow::TZemra_SQLEditorWindow(const TSQLArr &ASQLRecs, TZemra_P
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("Pages_S"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The pages' text boxes take the keys, not the frame around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_container = new QWidget;
     m_container->setObjectName(QStringLiteral("Pages_P"));
     const bool one = ASQLRecs.size() == 1;
@@ -309,6 +311,8 @@ TZemra_SQLEditorWindow::TZemra_SQLEditorWindow(const TSQLArr &ASQLRecs, TZemra_P
     keys->addWidget(OkKey);
     KeyPanel->setFixedHeight(OkKey->sizeHint().height() + 2 * 3 + 1);
     column->addWidget(KeyPanel);
+    if (!m_pages.empty())
+        m_pages.front()->textBox()->setFocus();
 }
 
 TZemra_SQLEditorWindow::~TZemra_SQLEditorWindow() = default;
