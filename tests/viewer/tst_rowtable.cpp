@@ -250,9 +250,11 @@ void TestRowTable::typedCellsWriteAsVariants()
     t.setParentField(QStringLiteral("Parent"));
     t.setLookupKey({QStringLiteral("Name")}, [=](const RowTable &tb, int pos) { return qHash(tb.textValue(pos, name)); });
     t.open();
-    const QString seven = QStringLiteral(" 7 "), word = QStringLiteral("seven"), empty = QStringLiteral("");
+    // Cells point at their texts: these outlive the writes.
+    const QString a = QStringLiteral("A"), seven = QStringLiteral(" 7 "), word = QStringLiteral("seven"),
+                  empty = QStringLiteral("");
     const QList<QPair<RowTable::RowValues, RowTable::RowCells>> cases{
-        {{{parent, 3}, {name, QStringLiteral("A")}}, {Cell::integer(parent, 3), Cell::text(name, QStringLiteral("A"))}},
+        {{{parent, 3}, {name, a}}, {Cell::integer(parent, 3), Cell::text(name, a)}},
         {{{level, seven}, {name, 42}}, {Cell::text(level, seven), Cell::integer(name, 42)}},
         {{{level, word}, {flag, QVariant()}, {name, QVariant()}}, {Cell::text(level, word), Cell::null(flag), Cell::null(name)}},
         {{{level, empty}, {id, 99}, {-1, 1}, {name, empty}}, {Cell::text(level, empty), Cell::integer(id, 99), Cell::integer(-1, 1), Cell::text(name, empty)}},

@@ -77,6 +77,8 @@ public:
         static RowCell null(int field) { return {field, Kind::Null, 0, nullptr}; }
         static RowCell integer(int field, qint64 value) { return {field, Kind::Int, value, nullptr}; }
         static RowCell text(int field, const QString &value) { return {field, Kind::Text, 0, &value}; }
+        // A temporary text would be gone before the write.
+        static RowCell text(int field, QString &&value) = delete;
     };
     // RowValues without variants: a value goes in as the variant of it would.
     using RowCells = std::vector<RowCell>;
