@@ -33,6 +33,19 @@ bool TZemra_Prompter::confirm(QWidget *parent, const QString &text, bool default
            == QMessageBox::Yes;
 }
 
+TZemra_Answer TZemra_Prompter::ask(QWidget *parent, const QString &text)
+{
+    switch (QMessageBox::question(parent, boxTitle(parent), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return TZemra_Answer::Yes;
+    case QMessageBox::No:
+        return TZemra_Answer::No;
+    default:
+        return TZemra_Answer::Cancel;
+    }
+}
+
 static void prepare(QFileDialog &dialog, const TZemra_FileDialogOptions &options)
 {
     dialog.setWindowTitle(options.caption);

@@ -20,6 +20,9 @@ struct TZemra_FileDialogOptions
     QString defaultSuffix;  // without the dot
 };
 
+// The answer to a question that can also be called off.
+enum class TZemra_Answer { Yes, No, Cancel };
+
 class TZemra_Prompter
 {
 public:
@@ -31,6 +34,8 @@ public:
     virtual void showError(QWidget *parent, const QString &text);
     // A Yes/No question; the default button is Yes when defaultYes.
     virtual bool confirm(QWidget *parent, const QString &text, bool defaultYes);
+    // A Yes/No/Cancel question, Yes the default; Escape cancels.
+    virtual TZemra_Answer ask(QWidget *parent, const QString &text);
     // The chosen file, or an empty text when the user cancelled.
     virtual QString openFileName(QWidget *parent, const TZemra_FileDialogOptions &options);
     // The chosen file, or empty on cancel; the dialog asks before overwriting.

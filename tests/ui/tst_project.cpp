@@ -16,10 +16,13 @@
 #include "viewer/viewerinfo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace zemra;
@@ -361,10 +364,18 @@ private slots:
         QCOMPARE(win.log.questions, QStringList());
         win.w->SetCheckTo(win.top(QStringLiteral("Orders")), 0, iiSelected, false);
         QVERIFY(win.w->isWindowModified());
+        // Cancel: the window stays open, nothing saved.
+        win.w->show();
+        win.log.cancel = true;
+        QVERIFY(!win.w->close());
+        QVERIFY(win.w->isVisible());
+        QVERIFY(win.w->isWindowModified());
+        QCOMPARE(win.log.questions.size(), 1);
+        win.log.cancel = false;
         // No: the window closes without saving.
         win.log.answer = false;
         QVERIFY(win.w->close());
-        QCOMPARE(win.log.questions.size(), 1);
+        QCOMPARE(win.log.questions.size(), 2);
         QVERIFY(win.log.questions.first().contains(QStringLiteral("title.zmxproj")));
         project::ComparisonProject p;
         QString error;
@@ -377,6 +388,31 @@ private slots:
         QVERIFY(project::ReadProject(file, p, error));
         QCOMPARE(p.Marks.size(), 1);
         QCOMPARE(p.Marks.first().Object, QStringList{QStringLiteral("Table dbo.Orders")});
+    }
+
+    // The close question's own box: Escape keeps the window, as Cancel does.
+    void closeQuestionEscapeStays()
+    {
+        Window win;
+        QVERIFY(win.w->loadSnapshotFile(example("shop-base.zmx")));
+        QVERIFY(win.w->isWindowModified());
+        win.w->setPrompter(std::make_unique<TZemra_Prompter>());
+        win.w->setMaximizeOnFirstShow(false);
+        win.w->show();
+        QString asked;
+        QTimer escape;
+        connect(&escape, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                escape.stop();
+                asked = box->text();
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        escape.start(10);
+        QVERIFY(!win.w->close());
+        QCOMPARE(asked, QStringLiteral("Save this comparison as a project before closing?"));
+        QVERIFY(win.w->isVisible());
+        QVERIFY(win.w->isWindowModified());
     }
 };
 

@@ -303,8 +303,14 @@ bool TZemra_ProjectCommands::maybeSave()
                                  ? QStringLiteral("Save this comparison as a project before closing?")
                                  : QStringLiteral("The project \"%1\" has changed. Save it before closing?")
                                        .arg(QFileInfo(m_projectFile).fileName());
-    if (!FMain.prompter().confirm(&FMain, question, true))
+    switch (FMain.prompter().ask(&FMain, question)) {
+    case TZemra_Answer::Cancel:
+        return false;
+    case TZemra_Answer::No:
         return true;
+    case TZemra_Answer::Yes:
+        break;
+    }
     if (m_projectFile.isEmpty()) {
         SaveProject_AExecute();
         return !m_modified;

@@ -21,6 +21,7 @@ struct TRecordingPrompter : TZemra_Prompter
         QList<TZemra_FileDialogOptions> openDialogs;
         QList<TZemra_FileDialogOptions> saveDialogs;
         bool answer = true;     // answer to every question
+        bool cancel = false;    // a Yes/No/Cancel question is called off
         QString openAnswer;     // file chosen in an open dialog; empty: cancel
         QString saveAnswer;     // file chosen in a save dialog; empty: cancel
         // Runs inside every box and dialog, while the window waits for it.
@@ -48,6 +49,14 @@ struct TRecordingPrompter : TZemra_Prompter
         inside();
         log.questions << text;
         return log.answer;
+    }
+    TZemra_Answer ask(QWidget *, const QString &text) override
+    {
+        inside();
+        log.questions << text;
+        if (log.cancel)
+            return TZemra_Answer::Cancel;
+        return log.answer ? TZemra_Answer::Yes : TZemra_Answer::No;
     }
     QString openFileName(QWidget *, const TZemra_FileDialogOptions &options) override
     {
