@@ -320,19 +320,36 @@ private:
                 fd[++fmax + 1] = -1;
             else
                 --fmax;
-            for (int d = fmax; d >= fmin; d -= 2) {
-                const int lo = fd[d - 1], hi = fd[d + 1];
+            // In the odd case a forward point that reaches the backward one
+            // on a diagonal both searches cover is the middle: those
+            // diagonals, from fmax down, are the only ones that check.
+            int next = fd[fmax + 1];
+            auto forward = [&](int d) {
+                const int lo = fd[d - 1], hi = next;
+                next = lo;
                 int x = lo >= hi ? lo + 1 : hi;
-                int y = x - d;
-                while (x < xlim && y < ylim && A[x] == B[y])
-                    ++x, ++y;
+                const int end = std::min(xlim, ylim + d); // where diagonal d leaves the box
+                while (x < end && A[x] == B[x - d])
+                    ++x;
                 fd[d] = x;
-                if (odd && bmin <= d && d <= bmax && bd[d] <= x) {
+                return x;
+            };
+            int d = fmax;
+            const int fcheckHi = odd ? std::max(std::min(fmax, bmax), fmin - 1) : fmin - 1;
+            const int fcheckLo = odd ? std::max(fmin, bmin) : fmin;
+            for (; d > fcheckHi; d -= 2)
+                forward(d);
+            for (; d >= fcheckLo; d -= 2) {
+                const int x = forward(d);
+                if (bd[d] <= x) {
                     xmid = x;
-                    ymid = y;
+                    ymid = x - d;
                     return true;
                 }
             }
+            for (; d >= fmin; d -= 2)
+                forward(d);
+
             if (bmin > dmin)
                 bd[--bmin - 1] = INT_MAX;
             else
@@ -341,19 +358,32 @@ private:
                 bd[++bmax + 1] = INT_MAX;
             else
                 --bmax;
-            for (int d = bmax; d >= bmin; d -= 2) {
-                const int lo = bd[d - 1], hi = bd[d + 1];
+            next = bd[bmax + 1];
+            auto backward = [&](int d) {
+                const int lo = bd[d - 1], hi = next;
+                next = lo;
                 int x = lo < hi ? lo : hi - 1;
-                int y = x - d;
-                while (x > xoff && y > yoff && A[x - 1] == B[y - 1])
-                    --x, --y;
+                const int start = std::max(xoff, yoff + d); // where diagonal d enters the box
+                while (x > start && A[x - 1] == B[x - 1 - d])
+                    --x;
                 bd[d] = x;
-                if (!odd && fmin <= d && d <= fmax && x <= fd[d]) {
+                return x;
+            };
+            d = bmax;
+            const int bcheckHi = odd ? bmin - 1 : std::max(std::min(bmax, fmax), bmin - 1);
+            const int bcheckLo = odd ? bmin : std::max(bmin, fmin);
+            for (; d > bcheckHi; d -= 2)
+                backward(d);
+            for (; d >= bcheckLo; d -= 2) {
+                const int x = backward(d);
+                if (x <= fd[d]) {
                     xmid = x;
-                    ymid = y;
+                    ymid = x - d;
                     return true;
                 }
             }
+            for (; d >= bmin; d -= 2)
+                backward(d);
         }
     }
 
