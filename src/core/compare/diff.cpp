@@ -291,7 +291,6 @@ private:
     // right. False when the run was stopped.
     bool midsnake(int xoff, int xlim, int yoff, int ylim, int &xmid, int &ymid)
     {
-        const T *A = FA, *B = FB;
         int *fd = FDiag, *bd = BDiag;
         const int dmin = xoff - ylim, dmax = xlim - yoff;
         const int fmid = xoff - yoff, bmid = xlim - ylim;
@@ -323,32 +322,17 @@ private:
             // In the odd case a forward point that reaches the backward one
             // on a diagonal both searches cover is the middle: those
             // diagonals, from fmax down, are the only ones that check.
-            int next = fd[fmax + 1];
-            auto forward = [&](int d) {
-                const int lo = fd[d - 1], hi = next;
-                next = lo;
-                int x = lo >= hi ? lo + 1 : hi;
-                const int end = std::min(xlim, ylim + d); // where diagonal d leaves the box
-                while (x < end && A[x] == B[x - d])
-                    ++x;
-                fd[d] = x;
-                return x;
-            };
-            int d = fmax;
             const int fcheckHi = odd ? std::max(std::min(fmax, bmax), fmin - 1) : fmin - 1;
             const int fcheckLo = odd ? std::max(fmin, bmin) : fmin;
-            for (; d > fcheckHi; d -= 2)
-                forward(d);
-            for (; d >= fcheckLo; d -= 2) {
-                const int x = forward(d);
-                if (bd[d] <= x) {
-                    xmid = x;
-                    ymid = x - d;
-                    return true;
-                }
+            bool met = false;
+            int d = forwardSteps<false>(fmax, fcheckHi, xlim, ylim, met);
+            d = forwardSteps<true>(d, fcheckLo - 1, xlim, ylim, met);
+            if (met) {
+                xmid = fd[d];
+                ymid = xmid - d;
+                return true;
             }
-            for (; d >= fmin; d -= 2)
-                forward(d);
+            forwardSteps<false>(d, fmin - 1, xlim, ylim, met);
 
             if (bmin > dmin)
                 bd[--bmin - 1] = INT_MAX;
@@ -358,33 +342,71 @@ private:
                 bd[++bmax + 1] = INT_MAX;
             else
                 --bmax;
-            next = bd[bmax + 1];
-            auto backward = [&](int d) {
-                const int lo = bd[d - 1], hi = next;
-                next = lo;
-                int x = lo < hi ? lo : hi - 1;
-                const int start = std::max(xoff, yoff + d); // where diagonal d enters the box
-                while (x > start && A[x - 1] == B[x - 1 - d])
-                    --x;
-                bd[d] = x;
-                return x;
-            };
-            d = bmax;
+            // In the even case the backward points check against the forward ones.
             const int bcheckHi = odd ? bmin - 1 : std::max(std::min(bmax, fmax), bmin - 1);
             const int bcheckLo = odd ? bmin : std::max(bmin, fmin);
-            for (; d > bcheckHi; d -= 2)
-                backward(d);
-            for (; d >= bcheckLo; d -= 2) {
-                const int x = backward(d);
-                if (x <= fd[d]) {
-                    xmid = x;
-                    ymid = x - d;
-                    return true;
-                }
+            d = backwardSteps<false>(bmax, bcheckHi, xoff, yoff, met);
+            d = backwardSteps<true>(d, bcheckLo - 1, xoff, yoff, met);
+            if (met) {
+                xmid = bd[d];
+                ymid = xmid - d;
+                return true;
             }
-            for (; d >= bmin; d -= 2)
-                backward(d);
+            backwardSteps<false>(d, bmin - 1, xoff, yoff, met);
         }
+    }
+
+    // One step of the forward search on diagonals d, d - 2, ... while
+    // d > stop: each takes the further point of its two neighbours and
+    // follows the snake from there. With Meet, a point that reaches the
+    // backward one on its diagonal ends the pass: met is set and that
+    // diagonal returned. Otherwise the next diagonal is returned. Kept out
+    // of line, so that the loop has the registers to itself.
+    template <bool Meet>
+    [[gnu::noinline]] int forwardSteps(int d, int stop, int xlim, int ylim, bool &met)
+    {
+        const T *A = FA, *B = FB;
+        int *fd = FDiag;
+        const int *bd = BDiag;
+        int above = fd[d + 1]; // diagonal d + 1: the one below the previous
+        for (; d > stop; d -= 2) {
+            const int below = fd[d - 1];
+            int x = below >= above ? below + 1 : above;
+            above = below;
+            const int end = std::min(xlim, ylim + d); // where diagonal d leaves the box
+            while (x < end && A[x] == B[x - d])
+                ++x;
+            fd[d] = x;
+            if (Meet && bd[d] <= x) {
+                met = true;
+                return d;
+            }
+        }
+        return d;
+    }
+
+    // The same for the backward search, towards the top left.
+    template <bool Meet>
+    [[gnu::noinline]] int backwardSteps(int d, int stop, int xoff, int yoff, bool &met)
+    {
+        const T *A = FA, *B = FB;
+        int *bd = BDiag;
+        const int *fd = FDiag;
+        int above = bd[d + 1];
+        for (; d > stop; d -= 2) {
+            const int below = bd[d - 1];
+            int x = below < above ? below : above - 1;
+            above = below;
+            const int start = std::max(xoff, yoff + d); // where diagonal d enters the box
+            while (x > start && A[x - 1] == B[x - 1 - d])
+                --x;
+            bd[d] = x;
+            if (Meet && x <= fd[d]) {
+                met = true;
+                return d;
+            }
+        }
+        return d;
     }
 
     // The split of a search given up: the forward point with the largest
