@@ -27,6 +27,9 @@ bool SameFolded(QStringView A, QStringView B)
         return false;
     const char16_t *a = A.utf16();
     const char16_t *b = B.utf16();
+    // Views of one shared text (a pooled type or owner).
+    if (a == b)
+        return true;
     auto fold = [](char16_t c) { return char16_t(c - u'A') < 26u ? char16_t(c + 32) : c; };
     for (qsizetype i = 0, n = A.size(); i < n; ++i)
         if (a[i] != b[i] && fold(a[i]) != fold(b[i]))
