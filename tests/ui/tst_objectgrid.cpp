@@ -20,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -110,6 +111,7 @@ private slots:
     void bandHeaderClick_data();
     void bandHeaderClick();
     void severalRowsOnlyOnTop();
+    void captionOfBandPartlyInSight();
 
 private:
     void loadExamples();
@@ -710,6 +712,43 @@ void TestObjectGrid::severalRowsOnlyOnTop()
     QCOMPARE(g->selectedPositions(), std::vector<int>{columns[0]});
     g->selectPositions({columns[1]});
     QCOMPARE(g->selectedPositions(), std::vector<int>{columns[1]});
+}
+
+// A band scrolled half out of sight shows its caption in the part that is
+// left: the focused band's white letters are found there.
+void TestObjectGrid::captionOfBandPartlyInSight()
+{
+    loadExamples();
+    QVERIFY(w->loadSnapshotFile(example("shop-reference.zmx")));
+    w->setMaximizeOnFirstShow(false);
+    w->resize(900, 640);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    TZemra_GridView *view = w->grid()->levelView();
+    TZemra_BandHeader *header = view->bandHeader();
+    const TZemra_GridModel &m = model();
+    const int last = int(m.bands().size()) - 1;
+    QCOMPARE(m.bandOfColumn(header->focusedColumn()), last);
+    // Only the band's first column in sight, at the right edge.
+    const int first = m.bands()[size_t(last)].firstColumn;
+    view->horizontalScrollBar()->setValue(0);
+    const int edge = header->viewport()->width();
+    view->horizontalScrollBar()->setValue(header->sectionPosition(first) + header->sectionSize(first) - edge);
+    QCoreApplication::processEvents();
+    QCOMPARE(header->sectionViewportPosition(first) + header->sectionSize(first), edge);
+    QVERIFY(header->sectionSize(first + 1) > 0);
+
+    const QImage image = header->viewport()->grab().toImage();
+    const int left = header->sectionViewportPosition(first);
+    // Columns of the band row that hold a letter's white.
+    int lettered = 0;
+    for (int x = left + 2; x < edge - 2; ++x)
+        for (int y = 2; y < header->bandRowHeight() - 2; ++y)
+            if (image.pixelColor(x, y).lightness() > 200) {
+                ++lettered;
+                break;
+            }
+    QVERIFY2(lettered > (edge - left) / 3, qPrintable(QString::number(lettered)));
 }
 
 QTEST_MAIN(TestObjectGrid)

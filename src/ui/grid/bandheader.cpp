@@ -133,28 +133,50 @@ void TZemra_BandHeader::paintSection(QPainter *painter, const QRect &rect, int l
     painter->restore();
 }
 
+void TZemra_BandHeader::setCoveredLeft(int width)
+{
+    if (m_coveredLeft == width)
+        return;
+    m_coveredLeft = width;
+    viewport()->update();
+}
+
+QRect TZemra_BandHeader::bandRect(int band) const
+{
+    const TZemra_GridBand &b = m_model->bands()[size_t(band)];
+    int left = INT_MAX, right = INT_MIN;
+    for (int c = b.firstColumn; c < b.firstColumn + b.columnCount; ++c) {
+        if (isSectionHidden(c))
+            continue;
+        const int x = sectionViewportPosition(c);
+        left = std::min(left, x);
+        right = std::max(right, x + sectionSize(c));
+    }
+    if (left >= right || bandRowHeight() <= 0)
+        return {};
+    return QRect(left, 0, right - left, bandRowHeight());
+}
+
+QRect TZemra_BandHeader::captionRectOf(const QRect &band) const
+{
+    QRect inSight = viewport()->rect();
+    inSight.setLeft(std::max(inSight.left(), m_coveredLeft));
+    return band.intersected(inSight).adjusted(3, 1, -3, -1);
+}
+
 void TZemra_BandHeader::paintEvent(QPaintEvent *event)
 {
     QHeaderView::paintEvent(event);
     if (!m_model)
         return;
     QPainter p(viewport());
-    const int h = bandRowHeight();
     const int focusedBand = m_focusedColumn >= 0 ? m_model->bandOfColumn(m_focusedColumn) : -1;
     const auto &bands = m_model->bands();
     for (int b = 0; b < int(bands.size()); ++b) {
         const TZemra_GridBand &band = bands[size_t(b)];
-        int left = INT_MAX, right = INT_MIN;
-        for (int c = band.firstColumn; c < band.firstColumn + band.columnCount; ++c) {
-            if (isSectionHidden(c))
-                continue;
-            const int x = sectionViewportPosition(c);
-            left = std::min(left, x);
-            right = std::max(right, x + sectionSize(c));
-        }
-        if (left >= right || h <= 0)
+        const QRect r = bandRect(b);
+        if (r.isEmpty())
             continue;
-        const QRect r(left, 0, right - left, h);
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = r;
@@ -167,7 +189,9 @@ void TZemra_BandHeader::paintEvent(QPaintEvent *event)
         p.setPen(focused ? QColor(Qt::white) : palette().color(QPalette::ButtonText));
         QString text = band.caption;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        const QRect textRect = r.adjusted(3, 1, -3, -1);
+        const QRect textRect = captionRectOf(r);
+        if (textRect.width() <= 0)
+            continue;
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString &l : lines)
             l = fontMetrics().elidedText(l, Qt::ElideMiddle, textRect.width());

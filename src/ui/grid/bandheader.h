@@ -18,6 +18,9 @@ public:
     // The column whose header and band show as focused; -1 for none.
     void setFocusedColumn(int column);
     int focusedColumn() const { return m_focusedColumn; }
+    // The width at the left that the frozen columns cover; band captions
+    // are centred in what stays in sight.
+    void setCoveredLeft(int width);
 
     int bandRowHeight() const;
     QSize sizeHint() const override;
@@ -38,8 +41,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // A band's rectangle in the viewport; empty when none of it is shown.
+    QRect bandRect(int band) const;
+    QRect captionRectOf(const QRect &band) const;
+
     TZemra_GridModel *m_model = nullptr;
     int m_focusedColumn = -1;
+    int m_coveredLeft = 0;
     bool m_ownPress = false;
 };
 

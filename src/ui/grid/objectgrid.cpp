@@ -36,6 +36,9 @@ TZemra_GridView::TZemra_GridView(QWidget *parent) : QTreeView(parent), m_header(
     setExpandsOnDoubleClick(true);
     setAllColumnsShowFocus(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // Band captions keep to the part in sight, so a scroll redraws the
+    // whole header rather than moving its pixels.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_header->viewport(), qOverload<>(&QWidget::update));
 }
 
 void TZemra_GridView::mousePressEvent(QMouseEvent *event)
@@ -106,6 +109,13 @@ void TZemra_GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
     const QRect r = visualRect(index);
     if (r.left() < m_frozenWidth)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (m_frozenWidth - r.left()));
+}
+
+void TZemra_GridView::setFrozenWidth(int width, int columns)
+{
+    m_frozenWidth = width;
+    m_frozenColumns = columns;
+    m_header->setCoveredLeft(width);
 }
 
 // --- The grid ----------------------------------------------------------------------

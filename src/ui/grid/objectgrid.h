@@ -32,11 +32,7 @@ public:
     // Whether a press on the cell sets a mark instead of selecting rows.
     std::function<bool(const QModelIndex &)> isMarkCell;
     // Width hidden under the fixed columns at the left (of the other view).
-    void setFrozenWidth(int width, int columns)
-    {
-        m_frozenWidth = width;
-        m_frozenColumns = columns;
-    }
+    void setFrozenWidth(int width, int columns);
     // Expanding or collapsing many rows then costs one layout.
     void deferLayout() { scheduleDelayedItemsLayout(); }
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
