@@ -112,6 +112,7 @@ private slots:
     void bandHeaderClick();
     void severalRowsOnlyOnTop();
     void captionOfBandPartlyInSight();
+    void filterKeepsFocusedColumn();
 
 private:
     void loadExamples();
@@ -749,6 +750,29 @@ void TestObjectGrid::captionOfBandPartlyInSight()
                 break;
             }
     QVERIFY2(lettered > (edge - left) / 3, qPrintable(QString::number(lettered)));
+}
+
+// A filter that hides the focused row leaves the focus in the same column
+// on a row that stays, so the focused database and its commands stay too.
+void TestObjectGrid::filterKeepsFocusedColumn()
+{
+    loadExamples();
+    TZemra_GridModel &m = model();
+    TZemra_ObjectGrid *g = w->grid();
+    const int column = m.columnOf(1, iiEquality);
+    QVERIFY(g->focusPosition(m.positionOf(m.index(topRowOf(m, "Product"), 0)), false));
+    g->focusColumn(column);
+    QCOMPARE(w->focusedDatabase(), 1);
+    TZemra_ColumnFilter f;
+    f.text = QStringLiteral("Proc");
+    m.setColumnFilter(m.columnOf(-1, iiType), f);
+    QVERIFY(m.rowCount() > 0);
+    QCOMPARE(g->focusedColumn(), column);
+    QVERIFY(g->focusedPosition() >= 0);
+    QCOMPARE(m.cellText(g->focusedPosition(), m.columnOf(-1, iiType)), QStringLiteral("Procedure"));
+    QCOMPARE(g->selectedPositions(), std::vector<int>{g->focusedPosition()});
+    QCOMPARE(w->focusedDatabase(), 1);
+    QVERIFY(w->SaveSnapshot_A->isEnabled());
 }
 
 QTEST_MAIN(TestObjectGrid)

@@ -215,6 +215,7 @@ TZemra_ObjectGrid::TZemra_ObjectGrid(QWidget *parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TZemra_ObjectGrid::rowsSelectionChanged);
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, &TZemra_ObjectGrid::applyColumns);
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, &TZemra_ObjectGrid::keepFocusedColumn);
     connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, &TZemra_ObjectGrid::updateFilterStrip);
     connect(m_clearFilter, &QToolButton::clicked, this, [this] {
         m_model->clearFilters();
@@ -396,6 +397,19 @@ void TZemra_ObjectGrid::markFocusedColumn(int column)
     m_view->bandHeader()->setFocusedColumn(column);
     m_fixed->bandHeader()->setFocusedColumn(column);
     emit focusedColumnChanged(column, before);
+}
+
+void TZemra_ObjectGrid::keepFocusedColumn()
+{
+    // A filter hid the focused row: the first row left takes the focus in
+    // the same column, so the focused band stays.
+    if (focusedIndex().isValid() || m_lastColumn < 0 || m_lastColumn >= m_model->columnCount())
+        return;
+    const QModelIndex i = m_model->index(0, m_lastColumn);
+    if (!i.isValid())
+        return;
+    m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(i);
 }
 
 QModelIndex TZemra_ObjectGrid::focusedIndex() const

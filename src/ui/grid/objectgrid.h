@@ -135,6 +135,7 @@ private:
     void markFocusedColumn(int column);
     void onSectionClicked(int column);
     void updateFilterStrip();
+    void keepFocusedColumn();
     void keepSelectionOnTopLevel();
 
     std::unique_ptr<TZemra_GridModel> m_model;
