@@ -263,6 +263,22 @@ private slots:
         QVERIFY(win.model().hiddenEqualCount() < 10);
     }
 
+    // F7 and Shift+F7 move through differences of a current database: off
+    // until one is loaded.
+    void differenceMovesNeedACurrentDatabase()
+    {
+        Window win;
+        const auto moves = [&] {
+            return QList<bool>{win.project().NextDifference_A->isEnabled(),
+                               win.project().PreviousDifference_A->isEnabled()};
+        };
+        QCOMPARE(moves(), (QList<bool>{false, false}));
+        QVERIFY(win.w->loadSnapshotFile(example("shop-base.zmx")));
+        QCOMPARE(moves(), (QList<bool>{false, false}));
+        QVERIFY(win.w->loadSnapshotFile(example("shop-reference.zmx")));
+        QCOMPARE(moves(), (QList<bool>{true, true}));
+    }
+
     void nextDifference_data()
     {
         QTest::addColumn<QString>("filterType");

@@ -70,8 +70,10 @@ TZemra_ProjectCommands::TZemra_ProjectCommands(TZemra_Main &main) : QObject(&mai
     PreviousDifference_A = action("PreviousDifference_A", QStringLiteral("Previous Difference"),
                                   QStringLiteral("Focuses the previous object that differs in the focused database (Shift+F7)"));
     PreviousDifference_A->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
-    for (QAction *a : {NextDifference_A, PreviousDifference_A})
+    for (QAction *a : {NextDifference_A, PreviousDifference_A}) {
         a->setShortcutContext(Qt::WindowShortcut);
+        a->setEnabled(false);
+    }
 
     m_menu = FMain.menuBar()->addMenu(QStringLiteral("&Project"));
     m_menu->setObjectName(QStringLiteral("Project_M"));
@@ -143,6 +145,9 @@ void TZemra_ProjectCommands::onDatabasesChanged()
         FMain.grid()->gridModel()->setDifferencesOnly(DifferencesOnly_A->isChecked());
     }
     SaveProject_A->setEnabled(FMain.databaseCount() > 0);
+    // The differences are those of a current database against the base.
+    NextDifference_A->setEnabled(FMain.databaseCount() >= 2);
+    PreviousDifference_A->setEnabled(FMain.databaseCount() >= 2);
     if (changed && !m_open)
         setModified(true);
     updateCounts();
