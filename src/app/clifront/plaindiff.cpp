@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -103,8 +104,8 @@ public:
     void number(int n)
     {
         char digits[12];
-        const int k = std::snprintf(digits, sizeof digits, "%d", n);
-        text(std::string_view(digits, size_t(k)));
+        const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        text(std::string_view(digits, size_t(end - digits)));
     }
     // False when some output could not be written, with the reason in error().
     bool flush()
