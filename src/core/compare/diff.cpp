@@ -518,6 +518,8 @@ bool TDiff::run(const T *s1, const T *s2, int len1, int len2, const char *what)
     const std::vector<uint8_t> &c1 = r.Changed1, &c2 = r.Changed2;
     size_t count = 0;
     for (int i = 0, j = 0; i < len1 || j < len2;) {
+        for (; i < len1 && j < len2 && !c1[size_t(i)] && !c2[size_t(j)]; ++i, ++j)
+            ++count; // a run of matches
         const int i0 = i, j0 = j;
         while (i < len1 && c1[size_t(i)])
             ++i;
@@ -535,6 +537,10 @@ bool TDiff::run(const T *s1, const T *s2, int len1, int len2, const char *what)
     fCompareList.reserve(count);
     TDiffStats st;
     for (int i = 0, j = 0; i < len1 || j < len2;) {
+        for (; i < len1 && j < len2 && !c1[size_t(i)] && !c2[size_t(j)]; ++i, ++j) {
+            fCompareList.push_back({ckNone, i, j, int32_t(s1[i]), int32_t(s2[j])});
+            ++st.matches;
+        }
         const int i0 = i, j0 = j;
         while (i < len1 && c1[size_t(i)])
             ++i;
