@@ -32,12 +32,18 @@ inline uint32_t TableHash(const char *p, std::ptrdiff_t n)
 {
     using namespace linehash;
     uint64_t h = uint64_t(n) * kMix;
+    const bool longLine = n >= 8;
     for (; n >= 8; p += 8, n -= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
         h = mixIn(h, w);
     }
-    if (n > 0) {
+    if (n > 0 && longLine) {
+        // The last eight bytes, shifted down to the ones not yet taken.
+        uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        h = mixIn(h, w >> (64 - 8 * n));
+    } else if (n > 0) {
         uint64_t w = 0;
         for (std::ptrdiff_t i = 0; i < n; ++i)
             w |= uint64_t(uint8_t(p[i])) << (8 * i);
