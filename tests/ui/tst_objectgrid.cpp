@@ -113,6 +113,8 @@ private slots:
     void severalRowsOnlyOnTop();
     void captionOfBandPartlyInSight();
     void filterKeepsFocusedColumn();
+    void headerClickSorts_data();
+    void headerClickSorts();
 
 private:
     void loadExamples();
@@ -773,6 +775,40 @@ void TestObjectGrid::filterKeepsFocusedColumn()
     QCOMPARE(g->selectedPositions(), std::vector<int>{g->focusedPosition()});
     QCOMPARE(w->focusedDatabase(), 1);
     QVERIFY(w->SaveSnapshot_A->isEnabled());
+}
+
+// A click on a column's caption sorts by it, a second one the other way;
+// the shared columns lie under the frozen part, the others in the view.
+void TestObjectGrid::headerClickSorts_data()
+{
+    QTest::addColumn<int>("database");
+    QTest::addColumn<int>("field");
+    QTest::newRow("Name, frozen") << -1 << int(iiName);
+    QTest::newRow("Is Fact of the reference") << 1 << int(iiIsFactory);
+}
+
+void TestObjectGrid::headerClickSorts()
+{
+    QFETCH(int, database);
+    QFETCH(int, field);
+    loadExamples();
+    w->setMaximizeOnFirstShow(false);
+    w->resize(1095, 659);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const TZemra_GridModel &m = model();
+    const int column = m.columnOf(database, field);
+    TZemra_GridView *view = w->findChild<TZemra_GridView *>(database < 0 ? "FixedView" : "View_1");
+    QVERIFY(view);
+    TZemra_BandHeader *header = view->bandHeader();
+    const QPoint at(header->sectionViewportPosition(column) + 10,
+                    header->bandRowHeight() + (header->height() - header->bandRowHeight()) / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(m.sortColumn(), column);
+    QCOMPARE(m.sortOrder(), Qt::AscendingOrder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(m.sortColumn(), column);
+    QCOMPARE(m.sortOrder(), Qt::DescendingOrder);
 }
 
 QTEST_MAIN(TestObjectGrid)

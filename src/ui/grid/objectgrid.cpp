@@ -25,6 +25,9 @@ namespace zemra::ui {
 TZemra_GridView::TZemra_GridView(QWidget *parent) : QTreeView(parent), m_header(new TZemra_BandHeader(this))
 {
     setHeader(m_header);
+    // The tree view makes its header unclickable while it does not sort
+    // itself; the grid sorts on a caption click.
+    m_header->setSectionsClickable(true);
     m_header->setStretchLastSection(false);
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
