@@ -201,27 +201,29 @@ private:
         if (n1 + n2 < kReduceMin)
             return;
         const Presence<T> seen(a, n1, b, n2);
+        // The kept elements in order; the others are marked changed.
+        FRedA.resize(size_t(n1));
         int keepA = 0, keepB = 0;
-        for (int i = 0; i < n1; ++i)
-            keepA += seen.inB(a[i]);
-        for (int i = 0; i < n2; ++i)
-            keepB += seen.inA(b[i]);
-        if (keepA == n1 && keepB == n2)
-            return;
-        FRedA.reserve(size_t(keepA));
         for (int i = 0; i < n1; ++i) {
-            if (seen.inB(a[i]))
-                FRedA.push_back(a[i]);
-            else
-                Changed1[size_t(head + i)] = 1;
+            const bool keep = seen.inB(a[i]);
+            FRedA[size_t(keepA)] = a[i];
+            keepA += keep;
+            Changed1[size_t(head + i)] = !keep;
         }
-        FRedB.reserve(size_t(keepB));
+        FRedB.resize(size_t(n2));
         for (int i = 0; i < n2; ++i) {
-            if (seen.inA(b[i]))
-                FRedB.push_back(b[i]);
-            else
-                Changed2[size_t(head + i)] = 1;
+            const bool keep = seen.inA(b[i]);
+            FRedB[size_t(keepB)] = b[i];
+            keepB += keep;
+            Changed2[size_t(head + i)] = !keep;
         }
+        if (keepA == n1 && keepB == n2) {
+            FRedA = {};
+            FRedB = {};
+            return;
+        }
+        FRedA.resize(size_t(keepA));
+        FRedB.resize(size_t(keepB));
         FRedChanged1.assign(size_t(keepA), 0);
         FRedChanged2.assign(size_t(keepB), 0);
         FA = FRedA.data();
