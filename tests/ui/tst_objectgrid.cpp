@@ -115,6 +115,7 @@ private slots:
     void filterKeepsFocusedColumn();
     void headerClickSorts_data();
     void headerClickSorts();
+    void sortKeptThroughLoad();
 
 private:
     void loadExamples();
@@ -809,6 +810,30 @@ void TestObjectGrid::headerClickSorts()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(m.sortColumn(), column);
     QCOMPARE(m.sortOrder(), Qt::DescendingOrder);
+}
+
+// The grid is made again when a database is loaded; its sort stays, as
+// its filters do, and the header still shows it.
+void TestObjectGrid::sortKeptThroughLoad()
+{
+    loadExamples();
+    TZemra_GridModel &m = model();
+    const int name = m.columnOf(-1, iiName);
+    w->grid()->sortBy(name, Qt::DescendingOrder);
+    QVERIFY(w->loadSnapshotFile(example("shop-reference.zmx")));
+    QCOMPARE(w->databaseCount(), 3);
+    QCOMPARE(m.sortColumn(), m.columnOf(-1, iiName));
+    QCOMPARE(m.sortOrder(), Qt::DescendingOrder);
+    QStringList top;
+    for (int r = 0; r < m.rowCount(); ++r)
+        top << m.index(r, m.sortColumn()).data().toString().toCaseFolded();
+    QStringList sorted = top;
+    std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+    QCOMPARE(top, sorted);
+    QVERIFY(top.size() > 10);
+    TZemra_BandHeader *header = w->grid()->levelView()->bandHeader();
+    QCOMPARE(header->sortIndicatorSection(), m.sortColumn());
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 QTEST_MAIN(TestObjectGrid)

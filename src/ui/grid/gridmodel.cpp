@@ -229,6 +229,11 @@ void TZemra_GridModel::rebuild()
     for (size_t c = 0; c < m_filters.size() && c < m_columns.size(); ++c)
         if (m_filters[c].isActive())
             kept.push_back({m_columns[c].database, m_columns[c].fieldKind, m_filters[c]});
+    // So does the sort, when it is by a field.
+    const bool sorted = m_sortColumn >= 0 && m_sortColumn < int(m_columns.size())
+                        && m_columns[size_t(m_sortColumn)].fieldKind >= 0;
+    const int sortDatabase = sorted ? m_columns[size_t(m_sortColumn)].database : -1;
+    const int sortFieldKind = sorted ? m_columns[size_t(m_sortColumn)].fieldKind : -1;
     buildColumns();
     buildTree();
     m_filters.assign(m_columns.size(), {});
@@ -242,7 +247,11 @@ void TZemra_GridModel::rebuild()
     const RowTable *t = table();
     m_builtVersion = t ? t->structureVersion() : 0;
     m_builtFieldCount = t ? t->fieldCount() : -1;
-    applyFilter();
+    const int sortColumn = sorted ? columnOf(sortDatabase, sortFieldKind) : -1;
+    if (sortColumn >= 0)
+        sortRows(sortColumn, m_sortOrder);
+    else
+        applyFilter();
     endResetModel();
 }
 
@@ -637,49 +646,54 @@ void TZemra_GridModel::sortRange(std::vector<int>::iterator first, std::vector<i
 
 void TZemra_GridModel::sort(int column, Qt::SortOrder order)
 {
+    if (m_suspended || !table())
+        return;
+    changeLayout([&] { sortRows(column, order); });
+}
+
+void TZemra_GridModel::sortRows(int column, Qt::SortOrder order)
+{
     const RowTable *t = table();
-    if (m_suspended || !t)
+    if (!t)
         return;
     const bool unsort = column < 0 || column >= int(m_columns.size()) || !m_columns[size_t(column)].sortable;
-    changeLayout([&] {
-        const int n = t->rowCount();
-        std::vector<QString> texts;
-        std::vector<qint64> numbers;
-        bool numeric = false;
-        if (unsort) {
-            numeric = true;
+    const int n = t->rowCount();
+    std::vector<QString> texts;
+    std::vector<qint64> numbers;
+    bool numeric = false;
+    if (unsort) {
+        numeric = true;
+        numbers.resize(size_t(n));
+        std::iota(numbers.begin(), numbers.end(), 0);
+        order = Qt::AscendingOrder;
+        m_sortColumn = -1;
+    } else {
+        const TZemra_GridColumn &c = m_columns[size_t(column)];
+        numeric = c.kind == TZemra_GridColumn::Field && isNumericField(c.fieldKind);
+        if (numeric) {
             numbers.resize(size_t(n));
-            std::iota(numbers.begin(), numbers.end(), 0);
-            order = Qt::AscendingOrder;
-            m_sortColumn = -1;
+            for (int p = 0; p < n; ++p)
+                numbers[size_t(p)] = t->isNull(p, c.field) ? -1 : t->intValue(p, c.field);
         } else {
-            const TZemra_GridColumn &c = m_columns[size_t(column)];
-            numeric = c.kind == TZemra_GridColumn::Field && isNumericField(c.fieldKind);
-            if (numeric) {
-                numbers.resize(size_t(n));
-                for (int p = 0; p < n; ++p)
-                    numbers[size_t(p)] = t->isNull(p, c.field) ? -1 : t->intValue(p, c.field);
-            } else {
-                // Folded once, so that the sort compares plain texts.
-                texts.resize(size_t(n));
-                for (int p = 0; p < n; ++p)
-                    texts[size_t(p)] = cellText(p, column).toCaseFolded();
-            }
-            m_sortColumn = column;
+            // Folded once, so that the sort compares plain texts.
+            texts.resize(size_t(n));
+            for (int p = 0; p < n; ++p)
+                texts[size_t(p)] = cellText(p, column).toCaseFolded();
         }
-        m_sortOrder = order;
-        sortRange(m_rootAll.begin(), m_rootAll.end(), column, order, texts, numbers, numeric);
-        for (int p = 0; p < n; ++p) {
-            auto b = m_children.begin() + m_childStart[size_t(p)];
-            auto e = m_children.begin() + m_childStart[size_t(p) + 1];
-            if (e - b > 1) {
-                sortRange(b, e, column, order, texts, numbers, numeric);
-                for (auto it = b; it != e; ++it)
-                    m_rowInParent[size_t(*it)] = int(it - b);
-            }
+        m_sortColumn = column;
+    }
+    m_sortOrder = order;
+    sortRange(m_rootAll.begin(), m_rootAll.end(), column, order, texts, numbers, numeric);
+    for (int p = 0; p < n; ++p) {
+        auto b = m_children.begin() + m_childStart[size_t(p)];
+        auto e = m_children.begin() + m_childStart[size_t(p) + 1];
+        if (e - b > 1) {
+            sortRange(b, e, column, order, texts, numbers, numeric);
+            for (auto it = b; it != e; ++it)
+                m_rowInParent[size_t(*it)] = int(it - b);
         }
-        applyFilter();
-    });
+    }
+    applyFilter();
 }
 
 // --- QAbstractItemModel ---------------------------------------------------------

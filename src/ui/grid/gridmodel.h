@@ -174,6 +174,9 @@ private:
     void buildColumns();
     void buildTree();
     void applyFilter();
+    // Orders the rows by a column (load order when it cannot sort) and
+    // filters them again; the caller tells the views.
+    void sortRows(int column, Qt::SortOrder order);
     void sortRange(std::vector<int>::iterator first, std::vector<int>::iterator last, int column,
                    Qt::SortOrder order, const std::vector<QString> &texts, const std::vector<qint64> &numbers,
                    bool numeric) const;

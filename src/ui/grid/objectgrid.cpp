@@ -285,8 +285,9 @@ void TZemra_ObjectGrid::applyColumns()
     m_lastColumn = -1;
     m_view->bandHeader()->setFocusedColumn(-1);
     m_fixed->bandHeader()->setFocusedColumn(-1);
+    // A sort the model kept through its rebuild stays shown.
     for (TZemra_GridView *v : {m_view, m_fixed})
-        v->bandHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        v->bandHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
     updateFixedGeometry();
     updateFilterStrip();
     if (!m_pendingSortKey.isEmpty() && m_model->rowCount() > 0) {
