@@ -220,7 +220,7 @@ void TestRowTable::lookupKeyOfManyRows()
             QVERIFY(t.setValue(parts[0].toInt(), name, parts[1]));
         }
         // The first row of each name by a scan of the rows.
-        for (const QString n : {QStringLiteral("t"), QStringLiteral("U"), QStringLiteral("V")}) {
+        for (const QString &n : {QStringLiteral("t"), QStringLiteral("U"), QStringLiteral("V")}) {
             int expected = -1;
             for (int p = 0; p < t.rowCount() && expected < 0; ++p)
                 if (t.textValue(p, name).compare(n, Qt::CaseInsensitive) == 0)
