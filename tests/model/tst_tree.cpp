@@ -263,6 +263,13 @@ void TestTree::registry()
         auto item = c->Create();
         QCOMPARE(item->ClassType(), c);
         QCOMPARE(ClassOf(c->Name()), c);
+        // The copy-free name and schema are what Name() and Schema() give,
+        // also for the classes that compute theirs.
+        item->SetName(QStringLiteral("Orders"));
+        item->SetSchema(QStringLiteral("sales"));
+        QString store;
+        QCOMPARE(item->NameRef(store), item->Name());
+        QCOMPARE(item->SchemaRef(store), item->Schema());
     }
     QCOMPARE(ClassOf(QStringLiteral("tzemra_table")), &TZemra_Table::StaticClass);
     QCOMPARE(ClassOf(QString()), nullptr);

@@ -225,10 +225,15 @@ public:
 
     // --- Names -----------------------------------------------------------
     QString Name() const { return GetName(); }
+    // An override also sets FComputedName (FComputedSchema for GetSchema).
     virtual QString GetName() const { return FName; }
     virtual void SetName(const QString &AValue);
     QString Schema() const { return GetSchema(); }
     virtual QString GetSchema() const { return FSchema; }
+    // Name() and Schema() without a copy: the stored text, or the computed
+    // one put into AStore by the classes that compute it.
+    const QString &NameRef(QString &AStore) const { return FComputedName ? (AStore = GetName()) : FName; }
+    const QString &SchemaRef(QString &AStore) const { return FComputedSchema ? (AStore = GetSchema()) : FSchema; }
     void SetSchema(const QString &AValue) { FSchema = AValue; }
     QString NameFull() const { return GetNameFull(); }
     virtual QString GetNameFull() const;
@@ -368,6 +373,9 @@ protected:
     TZemra_ItemList FItems;
     QString FName;
     QString FSchema;
+    // Whether GetName / GetSchema compute the text instead of giving FName / FSchema.
+    bool FComputedName = false;
+    bool FComputedSchema = false;
     QString FIsFactory = Zemra_True;
     QString FIsUser = Zemra_False;
     QString FWithData = Zemra_False;

@@ -64,6 +64,10 @@ TZemra_Column *TZemra_Columns::IdentityColumn() const
     return nullptr;
 }
 
-TZemra_Scripts::TZemra_Scripts(const TZemra_ItemClass *AClass) : TZemra_BaseItems(AClass) { FSchema.clear(); }
+TZemra_Scripts::TZemra_Scripts(const TZemra_ItemClass *AClass) : TZemra_BaseItems(AClass)
+{
+    FSchema.clear();
+    FComputedSchema = true;
+}
 
 } // namespace zemra::model

@@ -16,6 +16,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 #include <memory>
 #include <optional>
@@ -84,27 +85,44 @@ private:
 // The part every equality test starts with; false when it already decides
 // that the items differ. When it holds, AExactNames (if given) tells
 // whether the names are the same letter case included.
-bool CommonPartHolds(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool *AExactNames = nullptr)
-{
-    if (!B || A->IsNull() || B->IsNull())
-        return false;
-    if (A->ItemType() != B->ItemType())
-        return false;
-    const QString na = A->Name(), nb = B->Name();
-    if (!SameText(na, nb) || !SameText(A->Schema(), B->Schema()))
-        return false;
-    if (AExactNames)
-        *AExactNames = na == nb;
-    return true;
-}
-
 // A == B, settled without a character comparison when both are the very
 // same copy (flags read from snapshots are).
 bool SameString(const QString &A, const QString &B)
 {
     if (A.size() != B.size())
         return false;
-    return A.constData() == B.constData() || A == B;
+    return A.constData() == B.constData()
+        || std::memcmp(A.constData(), B.constData(), size_t(A.size()) * sizeof(QChar)) == 0;
+}
+
+// SameName(A, B) without copies.
+bool SameName(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
+{
+    QString copyA, copyB;
+    return SameString(A->NameRef(copyA), B->NameRef(copyB));
+}
+
+// SameText, with the exact match (the usual case) tried first.
+bool SameFolded(const QString &A, const QString &B, bool &AExact)
+{
+    AExact = SameString(A, B);
+    return AExact || SameText(A, B);
+}
+
+bool CommonPartHolds(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool *AExactNames = nullptr)
+{
+    if (!B || A->IsNull() || B->IsNull())
+        return false;
+    if (A->ItemType() != B->ItemType())
+        return false;
+    QString copyA, copyB;
+    bool exactNames, exactSchemas;
+    if (!SameFolded(A->NameRef(copyA), B->NameRef(copyB), exactNames)
+        || !SameFolded(A->SchemaRef(copyA), B->SchemaRef(copyB), exactSchemas))
+        return false;
+    if (AExactNames)
+        *AExactNames = exactNames;
+    return true;
 }
 
 bool SameFlags(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
@@ -164,9 +182,12 @@ size_t FoldedNameHash(const QString &AName)
 bool HasKeyOf(const TZemra_BaseItem *AChild, const QString &AName, const QString &ASchema,
               const TZemra_ItemClass *AClass)
 {
-    if (!AChild || !SameText(AChild->Name(), AName))
+    QString copy;
+    bool exact;
+    if (!AChild || !SameFolded(AChild->NameRef(copy), AName, exact))
         return false;
-    return ASchema.isEmpty() || (SameText(AChild->Schema(), ASchema) && (!AClass || AChild->ItemType() == AClass));
+    return ASchema.isEmpty()
+        || (SameFolded(AChild->SchemaRef(copy), ASchema, exact) && (!AClass || AChild->ItemType() == AClass));
 }
 
 // Every position of A holds a child that B has (by name, schema and class)
@@ -191,8 +212,9 @@ bool ChildrenFoundEqual(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
         const TZemra_BaseItem *child = A->Items(i);
         if (!child)
             return false;
-        const QString name = child->Name();
-        const QString schema = child->Schema();
+        QString nameCopy, schemaCopy;
+        const QString &name = child->NameRef(nameCopy);
+        const QString &schema = child->SchemaRef(schemaCopy);
         const TZemra_ItemClass *type = child->ItemType();
         const TZemra_BaseItem *found = nullptr;
         if (aligned) {
@@ -366,8 +388,9 @@ bool SameNamed(const TZemra_BaseItem *A, const TZemra_BaseItem *B, const TZemra_
 {
     if (!A || !B)
         return !A && !B;
-    return A->ClassType() == AClass && B->ClassType() == AClass && A->Name() == B->Name()
-        && A->Schema() == B->Schema();
+    QString copyA, copyB;
+    return A->ClassType() == AClass && B->ClassType() == AClass && SameString(A->NameRef(copyA), B->NameRef(copyB))
+        && SameString(A->SchemaRef(copyA), B->SchemaRef(copyB));
 }
 
 // SameNamed over the tables of two columns, keys or default constraints.
@@ -404,7 +427,7 @@ bool SameColumnInputs(const TZemra_Column *A, const TZemra_Column *B, bool AExac
         return false;
     const TZemra_UserDefinedDataType *ua = A->UDDataType();
     const TZemra_UserDefinedDataType *ub = B->UDDataType();
-    if ((ua == nullptr) != (ub == nullptr) || (ua && ua->Name() != ub->Name()))
+    if ((ua == nullptr) != (ub == nullptr) || (ua && !SameName(ua, ub)))
         return false;
     return SameNamed(A->Rule(), B->Rule(), &TZemra_Rule::StaticClass)
         && SameNamed(A->Default(), B->Default(), &TZemra_Default::StaticClass)
@@ -423,7 +446,7 @@ bool SamePrimaryKeyInputs(const TZemra_PrimaryKey *A, const TZemra_PrimaryKey *B
     for (size_t k = 0; k < A->Columns().size(); ++k) {
         const TZemra_Column *ca = A->Columns()[k];
         const TZemra_Column *cb = B->Columns()[k];
-        if ((ca == nullptr) != (cb == nullptr) || (ca && ca->Name() != cb->Name()))
+        if ((ca == nullptr) != (cb == nullptr) || (ca && !SameName(ca, cb)))
             return false;
     }
     return SameTables(A, B) && SameString(A->SQL_AfterCreate(), B->SQL_AfterCreate());
@@ -439,7 +462,7 @@ bool SameConstraintDefaultInputs(const TZemra_ConstraintDefault *A, const TZemra
     const TZemra_Column *ca = A->Column();
     const TZemra_Column *cb = B->Column();
     if (!AExactNames || A->StoredSQL(TZemra_SQLField::Create) != B->StoredSQL(TZemra_SQLField::Create)
-        || (ca == nullptr) != (cb == nullptr) || (ca && ca->Name() != cb->Name()))
+        || (ca == nullptr) != (cb == nullptr) || (ca && !SameName(ca, cb)))
         return false;
     return SameTables(A, B) && SameString(A->SQL_AfterCreate(), B->SQL_AfterCreate());
 }
@@ -477,12 +500,12 @@ bool SameTexts(const TZemra_BaseItem *A, const TZemra_BaseItem *B, bool AExactNa
 
 bool IdenticalTextInputs(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
-    return A && B && IdenticalInputs(A, B, A->Name() == B->Name());
+    return A && B && IdenticalInputs(A, B, SameName(A, B));
 }
 
 bool SameSQLTexts(const TZemra_BaseItem *A, const TZemra_BaseItem *B)
 {
-    return SameTexts(A, B, A->Name() == B->Name());
+    return SameTexts(A, B, SameName(A, B));
 }
 
 bool TZemra_BaseItem::IsEqualTo(const TZemra_BaseItem *AItem) const

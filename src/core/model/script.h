@@ -38,6 +38,7 @@ class TZemra_Script : public TZemra_BaseItem
 {
     ZEMRA_ITEM_CLASS
 public:
+    TZemra_Script() { FComputedName = FComputedSchema = true; }
     TScriptKind Kind() const { return FKind; }
     void SetKind(TScriptKind AValue) { FKind = AValue; }
     TScriptCallType CallType() const { return FCallType; }
