@@ -373,7 +373,8 @@ protected:
     TZemra_ItemList FItems;
     QString FName;
     QString FSchema;
-    // Whether GetName / GetSchema compute the text instead of giving FName / FSchema.
+    // Whether GetName / GetSchema compute the text instead of giving FName /
+    // FSchema; kept beside them, where equality reads.
     bool FComputedName = false;
     bool FComputedSchema = false;
     QString FIsFactory = Zemra_True;
