@@ -25,52 +25,21 @@ bool TLineClasses::Text::operator==(const Text &o) const
 }
 
 TLineClasses::TLineClasses(bool IgnoreCase, bool IgnoreBlanks, qsizetype expectedLines)
-    : FIgnoreCase(IgnoreCase), FIgnoreBlanks(IgnoreBlanks)
+    : FIgnoreCase(IgnoreCase), FIgnoreBlanks(IgnoreBlanks), FTable(size_t(std::max<qsizetype>(expectedLines, 0)))
 {
-    size_t cap = 1024;
-    while (cap < size_t(expectedLines) * 2 && cap < (size_t(1) << 31))
-        cap <<= 1;
-    FSlots.assign(cap, Slot{0, 0});
-    FMask = uint32_t(cap - 1);
-    FTexts.reserve(size_t(std::min<qsizetype>(expectedLines, qsizetype(1) << 24)));
-}
-
-void TLineClasses::grow()
-{
-    std::vector<Slot> table(FSlots.size() * 2, Slot{0, 0});
-    const uint32_t mask = uint32_t(table.size() - 1);
-    for (const Slot &s : FSlots) {
-        if (!s.cls)
-            continue;
-        uint32_t i = s.hash & mask;
-        while (table[i].cls)
-            i = (i + 1) & mask;
-        table[i] = s;
-    }
-    FSlots.swap(table);
-    FMask = mask;
 }
 
 int32_t TLineClasses::insert(uint32_t hash, const Text &text, QString *owned)
 {
-    uint32_t i = hash & FMask;
-    while (const uint32_t c = FSlots[i].cls) {
-        if (FSlots[i].hash == hash && FTexts[c - 1] == text)
-            return int32_t(c - 1);
-        i = (i + 1) & FMask;
-    }
-    const uint32_t k = uint32_t(FTexts.size());
-    FSlots[i] = Slot{hash, k + 1};
-    if (owned) {
+    bool added;
+    const int32_t cls = FTable.Insert(hash, text, added);
+    if (added && owned) {
         // QString keeps its buffer when the vector moves it.
         FOwned.push_back(std::move(*owned));
-        FTexts.push_back(Text::wide(reinterpret_cast<const char16_t *>(FOwned.back().constData()), FOwned.back().size()));
-    } else {
-        FTexts.push_back(text);
+        FTable.ReplaceLastText(
+            Text::wide(reinterpret_cast<const char16_t *>(FOwned.back().constData()), FOwned.back().size()));
     }
-    if (FTexts.size() * 2 > FSlots.size())
-        grow();
-    return int32_t(k);
+    return cls;
 }
 
 int32_t TLineClasses::addNormalized(const QString &line)
@@ -122,7 +91,7 @@ void TLineClasses::AddAll(const TTextLines &text, int32_t *classes)
         }
         for (qsizetype i = 0; i < n; ++i) {
             if (i + kAhead < n)
-                __builtin_prefetch(&FSlots[hashes[i + kAhead] & FMask]);
+                FTable.Prefetch(hashes[i + kAhead]);
             classes[b + i] = insert(hashes[i], texts[i], nullptr);
         }
     }

@@ -4,6 +4,8 @@
 // (a collision, or code units with the same low byte).
 #pragma once
 
+#include "compare/lineclasstable.h"
+
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -33,7 +35,7 @@ public:
     // (faster than Add line by line).
     void AddAll(const TTextLines &text, int32_t *classes);
 
-    int Count() const { return int(FTexts.size()); }
+    int Count() const { return int(FTable.Count()); }
 
 private:
     // A line as compared: UTF-16 or Latin-1 (the top bit of sizeAndKind).
@@ -47,20 +49,12 @@ private:
         static Text latin1(const char *p, qsizetype n) { return {p, quint64(n) | kNarrow}; }
         bool operator==(const Text &o) const;
     };
-    struct Slot {
-        uint32_t hash;
-        uint32_t cls; // class + 1; 0 marks a free slot
-    };
-
     bool normalizing() const { return FIgnoreCase || FIgnoreBlanks; }
     int32_t addNormalized(const QString &line);
     int32_t insert(uint32_t hash, const Text &text, QString *owned);
-    void grow();
 
     bool FIgnoreCase, FIgnoreBlanks;
-    std::vector<Slot> FSlots;
-    uint32_t FMask = 0;
-    std::vector<Text> FTexts;    // per class
+    LineClassTable<Text> FTable;
     std::vector<QString> FOwned; // the normalized texts when normalizing
 };
 

@@ -24,62 +24,25 @@ Utf8Lines::Utf8Lines(std::string text) : FText(std::move(text))
     FStarts.push_back(start);
 }
 
-Utf8LineClasses::Utf8LineClasses(bool IgnoreBlanks, size_t expectedLines) : FIgnoreBlanks(IgnoreBlanks)
+Utf8LineClasses::Utf8LineClasses(bool IgnoreBlanks, size_t expectedLines)
+    : FIgnoreBlanks(IgnoreBlanks), FTable(expectedLines)
 {
-    size_t cap = 1024;
-    while (cap < expectedLines * 2 && cap < (size_t(1) << 31))
-        cap <<= 1;
-    FSlots.assign(cap, Slot{0, 0});
-    FMask = uint32_t(cap - 1);
-    FTexts.reserve(std::min<size_t>(expectedLines, size_t(1) << 24));
-}
-
-void Utf8LineClasses::grow()
-{
-    std::vector<Slot> table(FSlots.size() * 2, Slot{0, 0});
-    const uint32_t mask = uint32_t(table.size() - 1);
-    for (const Slot &s : FSlots) {
-        if (!s.cls)
-            continue;
-        uint32_t i = s.hash & mask;
-        while (table[i].cls)
-            i = (i + 1) & mask;
-        table[i] = s;
-    }
-    FSlots.swap(table);
-    FMask = mask;
-}
-
-int32_t Utf8LineClasses::insert(uint32_t hash, std::string_view text)
-{
-    uint32_t i = hash & FMask;
-    while (const uint32_t c = FSlots[i].cls) {
-        if (FSlots[i].hash == hash && FTexts[c - 1] == text)
-            return int32_t(c - 1);
-        i = (i + 1) & FMask;
-    }
-    const uint32_t k = uint32_t(FTexts.size());
-    FSlots[i] = Slot{hash, k + 1};
-    FTexts.push_back(text);
-    if (FTexts.size() * 2 > FSlots.size())
-        grow();
-    return int32_t(k);
 }
 
 int32_t Utf8LineClasses::Add(std::string_view line)
 {
     if (!FIgnoreBlanks)
-        return insert(compare::TableHash(line.data(), std::ptrdiff_t(line.size())), line);
+        return FTable.Insert(compare::TableHash(line.data(), std::ptrdiff_t(line.size())), line);
     std::string s;
     s.reserve(line.size());
     for (const char c : line)
         if (c != '\t' && c != ' ')
             s += c;
     const uint32_t hash = compare::TableHash(s.data(), std::ptrdiff_t(s.size()));
-    const size_t before = FTexts.size();
-    const int32_t cls = insert(hash, s);
-    if (FTexts.size() != before) // a new class: keep its text
-        FTexts.back() = FOwned.emplace_back(std::move(s));
+    bool added;
+    const int32_t cls = FTable.Insert(hash, s, added);
+    if (added) // a new class: keep its text
+        FTable.ReplaceLastText(FOwned.emplace_back(std::move(s)));
     return cls;
 }
 
@@ -104,8 +67,8 @@ void Utf8LineClasses::AddAll(const Utf8Lines &lines, int32_t *classes)
         }
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n)
-                __builtin_prefetch(&FSlots[hashes[i + kAhead] & FMask]);
-            classes[b + i] = insert(hashes[i], texts[i]);
+                FTable.Prefetch(hashes[i + kAhead]);
+            classes[b + i] = FTable.Insert(hashes[i], texts[i]);
         }
     }
 }

@@ -2,6 +2,8 @@
 // the integer differencing engine. Standard library only.
 #pragma once
 
+#include "compare/lineclasstable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -48,18 +50,9 @@ public:
     void AddAll(const Utf8Lines &lines, int32_t *classes);
 
 private:
-    struct Slot {
-        uint32_t hash;
-        uint32_t cls; // class + 1; 0 marks a free slot
-    };
-    int32_t insert(uint32_t hash, std::string_view text);
-    void grow();
-
     bool FIgnoreBlanks;
-    std::vector<Slot> FSlots;
-    uint32_t FMask = 0;
-    std::vector<std::string_view> FTexts; // per class
-    std::deque<std::string> FOwned;      // the lines without blanks (a deque keeps them in place)
+    compare::LineClassTable<std::string_view> FTable;
+    std::deque<std::string> FOwned; // the lines without blanks (a deque keeps them in place)
 };
 
 } // namespace zemra::plaintext
